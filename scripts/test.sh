@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs the whole suite headless: everything under
+# ASan+UBSan, and the tests that cannot run under the sanitizers in the release build.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh --tests
+export QT_QPA_PLATFORM=offscreen
+
+cmake --preset asan >/dev/null
+cmake --build --preset asan
+ctest --preset asan
+
+cmake --preset release >/dev/null
+cmake --build --preset release
+ctest --preset release -L release-only

@@ -1,0 +1,360 @@
+#include "frmMain.h"
+
+#include "MainWindowLayout.h"
+#include "Placement.h"
+#include "about/AboutBox.h"
+#include "browser/BrowserWindows.h"
+#include "controls/ControlError.h"
+#include "controls/ErrorModes.h"
+#include "controls/RichTextBox.h"
+#include "controls/SettingsStore.h"
+#include "controls/Toolbar.h"
+#include "controls/Twips.h"
+#include "document/ClipboardCommands.h"
+#include "document/frmDocument.h"
+#include "files/FileCommands.h"
+#include "files/QtCommonDialog.h"
+
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QDate>
+#include <QLabel>
+#include <QLayout>
+#include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTime>
+#include <QTimer>
+#include <QToolButton>
+
+#include <limits>
+
+frmMain::frmMain(SettingsStore* settings, QWidget* parent)
+    : QMainWindow(parent), store(settings)
+{
+    if (!store) {
+        ownStore = std::make_unique<QSettingsStore>();
+        store = ownStore.get();
+    }
+    dlgCommonDialog = std::make_unique<QtCommonDialog>(this);
+    buildLayout();
+    Form_Load();
+}
+
+frmMain::~frmMain()
+{
+    if (gMainForm == this)
+        gMainForm = nullptr;
+}
+
+void frmMain::buildLayout()
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QString::fromLatin1(layout::MainCaption));
+    mdiArea = new QMdiArea(this);
+    mdiArea->setObjectName(QStringLiteral("mdiArea"));
+    // The application-workspace colour of a multiple-document client area.
+    mdiArea->setBackground(palette().brush(QPalette::Dark));
+    setCentralWidget(mdiArea);
+    buildMenus();
+    buildToolbar();
+    buildStatusBar();
+}
+
+void frmMain::buildMenus()
+{
+    QMenu* current = nullptr;
+    for (const layout::MenuItem& item : layout::menus()) {
+        const QString caption = QString::fromUtf8(item.caption);
+        QAction* action = nullptr;
+        switch (item.kind) {
+        case layout::MenuKind::Title:
+            current = menuBar()->addMenu(caption);
+            action = current->menuAction();
+            if (item.windowList) {
+                windowMenu = current;
+                connect(current, &QMenu::aboutToShow, this, &frmMain::updateWindowList);
+            }
+            break;
+        case layout::MenuKind::Separator:
+            action = current->addSeparator();
+            break;
+        case layout::MenuKind::Entry:
+            action = current->addAction(caption);
+            break;
+        case layout::MenuKind::BarCommand:
+            action = menuBar()->addAction(caption);
+            current = nullptr;
+            break;
+        }
+        action->setObjectName(QString::fromLatin1(item.control));
+        if (*item.shortcut)
+            action->setShortcut(QKeySequence(QString::fromLatin1(item.shortcut)));
+        if (item.checked) {
+            action->setCheckable(true);
+            action->setChecked(true);
+        }
+        if (item.handler) {
+            const auto handler = item.handler;
+            connect(action, &QAction::triggered, this, [this, handler] {
+                runHandler([&] { (this->*handler)(); });
+            });
+        }
+        this->*item.member = action;
+    }
+}
+
+void frmMain::buildToolbar()
+{
+    tbToolBar = new Toolbar(this);
+    tbToolBar->setObjectName(QStringLiteral("tbToolBar"));
+    tbToolBar->setIconSize(QSize(16, 16));
+    tbToolBar->setFixedHeight(twips::toPixelsY(layout::ToolbarHeight));
+    tbToolBar->setContentsMargins(0, 0, 0, 0);
+    tbToolBar->layout()->setContentsMargins(0, 0, 0, 0);
+    tbToolBar->layout()->setSpacing(0);
+    addToolBar(Qt::TopToolBarArea, tbToolBar);
+    const QSize buttonSize(twips::toPixelsX(layout::ToolButtonWidth),
+                           twips::toPixelsY(layout::ToolButtonHeight));
+    for (const layout::ToolItem& item : layout::toolbar()) {
+        if (item.style == ButtonStyle::Separator) {
+            tbToolBar->addSeparatorPosition();
+            continue;
+        }
+        const QString picture = QString::fromLatin1(item.picture).toLower().replace(' ', '-');
+        const QIcon fallback(QStringLiteral(":/icons/toolbar/%1.svg").arg(picture));
+        ToolbarButton& b = tbToolBar->addButton(
+            QString::fromLatin1(item.key), QString::fromUtf8(item.tooltip),
+            QIcon::fromTheme(QString::fromLatin1(item.themeIcon), fallback), item.style);
+        if (QWidget* w = tbToolBar->widgetForAction(b.action()))
+            w->setFixedSize(buttonSize);
+    }
+    connect(tbToolBar, &Toolbar::ButtonClick, this,
+            [this](ToolbarButton& b) { runHandler([&] { tbToolBar_ButtonClick(b); }); });
+
+    // The exit buttons sit on the band at fixed places; the band clips what lies outside it.
+    for (const layout::BandButton& item : layout::bandButtons()) {
+        auto* button = new QPushButton(QString::fromUtf8(item.caption), tbToolBar);
+        button->setObjectName(QString::fromLatin1(item.control));
+        button->setGeometry(twips::toPixels(item.left, item.top, item.width, item.height));
+        button->setFocusPolicy(Qt::TabFocus);
+        if (item.orange) {
+            QFont f(QStringLiteral("MS Sans Serif"));
+            f.setStyleHint(QFont::SansSerif);
+            f.setPointSizeF(8.25);
+            f.setBold(true);
+            button->setFont(f);
+            QPalette p = button->palette();
+            p.setColor(QPalette::Button, QColor(255, 128, 0));
+            button->setPalette(p);
+            button->setAutoFillBackground(true);
+            button->setStyleSheet(QStringLiteral("QPushButton { background-color: rgb(255,128,0); "
+                                                 "border: 1px solid rgb(128,64,0); }"
+                                                 "QPushButton:pressed { "
+                                                 "background-color: rgb(224,112,0); }"));
+        }
+        const auto handler = item.handler;
+        connect(button, &QPushButton::clicked, this,
+                [this, handler] { runHandler([&] { (this->*handler)(); }); });
+        this->*item.member = button;
+    }
+}
+
+void frmMain::buildStatusBar()
+{
+    sbStatusBar = statusBar();
+    sbStatusBar->setObjectName(QStringLiteral("sbStatusBar"));
+    sbStatusBar->setSizeGripEnabled(false);
+    sbStatusBar->setFixedHeight(twips::toPixelsY(layout::StatusBarHeight));
+    for (const layout::StatusPanel& panel : layout::statusPanels()) {
+        auto* label = new QLabel(QString::fromUtf8(panel.text), sbStatusBar);
+        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        label->setMinimumWidth(twips::toPixelsX(panel.minWidth));
+        label->setContentsMargins(2, 0, 2, 0);
+        sbStatusBar->addPermanentWidget(label, panel.stretch ? 1 : 0);
+        switch (panel.content) {
+        case layout::StatusPanel::Text:
+            panelStatus = label;
+            break;
+        case layout::StatusPanel::Date:
+            panelDate = label;
+            break;
+        case layout::StatusPanel::Time:
+            panelTime = label;
+            break;
+        }
+    }
+    clock = new QTimer(this);
+    clock->setInterval(1000);
+    connect(clock, &QTimer::timeout, this, &frmMain::updateClock);
+    clock->start();
+    updateClock();
+}
+
+void frmMain::updateClock()
+{
+    const QLocale locale;
+    const QString date = locale.toString(QDate::currentDate(), QLocale::ShortFormat);
+    const QString time = locale.toString(QTime::currentTime(), QLocale::ShortFormat);
+    if (panelDate->text() != date)
+        panelDate->setText(date);
+    if (panelTime->text() != time)
+        panelTime->setText(time);
+}
+
+void frmMain::Form_Load()
+{
+    const QRectF r = placement::load(*store);
+    move(twips::toPixelsX(r.left()), twips::toPixelsY(r.top()));
+    resize(twips::toPixelsX(r.width()), twips::toPixelsY(r.height()));
+    CreateDocumentWindow();
+}
+
+void frmMain::Form_Unload()
+{
+    if (unloaded)
+        return;
+    unloaded = true;
+    if (!(windowState() & Qt::WindowMinimized)) {
+        const QRect g = geometry();
+        placement::save(*store, QRectF(twips::fromPixelsX(pos().x()), twips::fromPixelsY(pos().y()),
+                                       twips::fromPixelsX(g.width()),
+                                       twips::fromPixelsY(g.height())));
+    }
+    // Children close without asking: a document window has nothing to ask.
+    mdiArea->closeAllSubWindows();
+}
+
+void frmMain::closeEvent(QCloseEvent* e)
+{
+    runHandler([&] { Form_Unload(); });
+    e->accept();
+}
+
+QWidget* frmMain::ActiveForm() const
+{
+    QMdiSubWindow* sub = mdiArea->currentSubWindow();
+    return sub ? sub->widget() : nullptr;
+}
+
+void frmMain::CreateDocumentWindow()
+{
+    if (documentCount == std::numeric_limits<int>::max())
+        throw ControlError(6, QStringLiteral("Overflow"));
+    ++documentCount;
+    auto* doc = new frmDocument;
+    doc->setCaption(QStringLiteral("Document %1").arg(documentCount));
+    QMdiSubWindow* sub = mdiArea->addSubWindow(doc);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    doc->show();
+    mdiArea->setActiveSubWindow(sub);
+}
+
+void frmMain::closeMainWindow() { close(); }
+
+void frmMain::setCommonDialog(std::unique_ptr<CommonDialog> dialog)
+{
+    dlgCommonDialog = std::move(dialog);
+}
+
+void frmMain::updateWindowList()
+{
+    const QList<QAction*> actions = windowMenu->actions();
+    // The menu's own three entries stay; the list below them is made afresh.
+    for (int i = 3; i < actions.size(); ++i) {
+        windowMenu->removeAction(actions[i]);
+        actions[i]->deleteLater();
+    }
+    const QList<QMdiSubWindow*> windows = mdiArea->subWindowList();
+    if (windows.isEmpty())
+        return;
+    windowMenu->addSeparator();
+    auto* group = new QActionGroup(windowMenu);
+    for (QMdiSubWindow* sub : windows) {
+        QString caption = sub->widget() ? sub->widget()->windowTitle() : sub->windowTitle();
+        QAction* a = windowMenu->addAction(caption.replace('&', QStringLiteral("&&")));
+        a->setCheckable(true);
+        a->setChecked(sub == mdiArea->currentSubWindow());
+        group->addAction(a);
+        connect(a, &QAction::triggered, sub, [this, sub] { mdiArea->setActiveSubWindow(sub); });
+    }
+}
+
+void frmMain::Command1_Click() { close(); }
+void frmMain::Command2_Click() { files::Command2(*this); }
+void frmMain::Command3_Click() { close(); }
+void frmMain::mnuFileExit_Click() { close(); }
+void frmMain::mnuFileNew_Click() { CreateDocumentWindow(); }
+void frmMain::mnuFileOpen_Click() { files::mnuFileOpen(*this); }
+void frmMain::mnuFileSave_Click() { files::mnuFileSave(*this); }
+void frmMain::mnuFileSaveAs_Click() { files::mnuFileSaveAs(*this); }
+void frmMain::mnuFilePrint_Click() { files::mnuFilePrint(*this); }
+void frmMain::mnuEditCut_Click() { clipboard::mnuEditCut(*this); }
+void frmMain::mnuEditCopy_Click() { clipboard::mnuEditCopy(*this); }
+void frmMain::mnuEditPaste_Click() { clipboard::mnuEditPaste(*this); }
+
+void frmMain::mnuViewToolbar_Click()
+{
+    mnuViewToolbar->setChecked(!mnuViewToolbar->isChecked());
+    tbToolBar->setVisible(mnuViewToolbar->isChecked());
+}
+
+void frmMain::mnuViewStatusBar_Click()
+{
+    mnuViewStatusBar->setChecked(!mnuViewStatusBar->isChecked());
+    sbStatusBar->setVisible(mnuViewStatusBar->isChecked());
+}
+
+void frmMain::mnuViewWebBrowser_Click() { browser::openBrowserWindow(*mdiArea); }
+void frmMain::mnuWindowNewWindow_Click() { CreateDocumentWindow(); }
+void frmMain::mnuWindowCascade_Click() { mdiArea->cascadeSubWindows(); }
+void frmMain::mnuHelpAbout_Click() { about::showModal(this); }
+
+void frmMain::tbToolBar_ButtonClick(ToolbarButton& button)
+{
+    ResumeNext r;
+    const QString key = button.Key();
+    const auto switchStyle = [&](TriState (RichTextBox::*get)() const,
+                                 void (RichTextBox::*set)(TriState)) {
+        r.step([&] {
+            RichTextBox& rtf = activeRtf(*this);
+            const TriState now = (rtf.*get)();
+            // The negation of a mixed state is mixed, which the control refuses.
+            (rtf.*set)(now == TriState::Mixed ? TriState::Mixed
+                       : now == TriState::Set ? TriState::Unset
+                                              : TriState::Set);
+        });
+        r.step([&] { button.setValue((activeRtf(*this).*get)() == TriState::Set ? 1 : 0); });
+    };
+
+    if (key == QLatin1String("New"))
+        r.step([&] { CreateDocumentWindow(); });
+    else if (key == QLatin1String("Open"))
+        r.step([&] { mnuFileOpen_Click(); });
+    else if (key == QLatin1String("Save"))
+        r.step([&] { files::toolbarSave(*this); });
+    else if (key == QLatin1String("Print"))
+        r.step([&] { mnuFilePrint_Click(); });
+    else if (key == QLatin1String("Cut"))
+        r.step([&] { mnuEditCut_Click(); });
+    else if (key == QLatin1String("Copy"))
+        r.step([&] { mnuEditCopy_Click(); });
+    else if (key == QLatin1String("Paste"))
+        r.step([&] { mnuEditPaste_Click(); });
+    else if (key == QLatin1String("Bold"))
+        switchStyle(&RichTextBox::SelBold, &RichTextBox::setSelBold);
+    else if (key == QLatin1String("Italic"))
+        switchStyle(&RichTextBox::SelItalic, &RichTextBox::setSelItalic);
+    else if (key == QLatin1String("Underline"))
+        switchStyle(&RichTextBox::SelUnderline, &RichTextBox::setSelUnderline);
+    else if (key == QLatin1String("Align Left"))
+        r.step([&] { activeRtf(*this).setSelAlignment(Alignment::Left); });
+    else if (key == QLatin1String("Center"))
+        r.step([&] { activeRtf(*this).setSelAlignment(Alignment::Center); });
+    else if (key == QLatin1String("Align Right"))
+        r.step([&] { activeRtf(*this).setSelAlignment(Alignment::Right); });
+}

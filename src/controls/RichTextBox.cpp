@@ -1,0 +1,277 @@
+#include "RichTextBox.h"
+
+#include "ControlError.h"
+#include "Twips.h"
+#include "rtf/Rtf.h"
+
+#include <QFile>
+#include <QKeyEvent>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+
+namespace {
+bool isBold(const QTextCharFormat& f) { return f.fontWeight() >= QFont::DemiBold; }
+bool isItalic(const QTextCharFormat& f) { return f.fontItalic(); }
+bool isUnderline(const QTextCharFormat& f) { return f.fontUnderline(); }
+void setBold(QTextCharFormat& f, bool on) { f.setFontWeight(on ? QFont::Bold : QFont::Normal); }
+void setItalic(QTextCharFormat& f, bool on) { f.setFontItalic(on); }
+void setUnderline(QTextCharFormat& f, bool on) { f.setFontUnderline(on); }
+
+std::optional<Alignment> alignmentOf(const QTextBlockFormat& f)
+{
+    const Qt::Alignment h = f.alignment() & Qt::AlignHorizontal_Mask;
+    if (h & Qt::AlignHCenter)
+        return Alignment::Center;
+    if (h & (Qt::AlignRight | Qt::AlignTrailing))
+        return Alignment::Right;
+    if (h & Qt::AlignJustify)
+        return std::nullopt;
+    return Alignment::Left;
+}
+
+Qt::Alignment toQt(Alignment a)
+{
+    switch (a) {
+    case Alignment::Right:
+        return Qt::AlignRight;
+    case Alignment::Center:
+        return Qt::AlignHCenter;
+    case Alignment::Left:
+        break;
+    }
+    return Qt::AlignLeft;
+}
+
+[[noreturn]] void refuse(const QString& what)
+{
+    throw ControlError(ControlError::InvalidValue, QStringLiteral("Invalid property value: %1").arg(what));
+}
+} // namespace
+
+RichTextBox::RichTextBox(QWidget* parent) : QTextEdit(parent)
+{
+    setAcceptRichText(true);
+    connect(this, &QTextEdit::cursorPositionChanged, this, &RichTextBox::notifySelection);
+    connect(this, &QTextEdit::selectionChanged, this, &RichTextBox::notifySelection);
+}
+
+void RichTextBox::notifySelection()
+{
+    const QTextCursor c = textCursor();
+    if (c.anchor() == lastAnchor && c.position() == lastPosition)
+        return;
+    lastAnchor = c.anchor();
+    lastPosition = c.position();
+    emit SelChange();
+}
+
+bool RichTextBox::event(QEvent* e)
+{
+    // Cut, copy and paste belong to the main window's commands, which carry RTF; the editor's own
+    // handling of those keys would bypass them.
+    if (e->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(e);
+        if (key->matches(QKeySequence::Cut) || key->matches(QKeySequence::Copy) ||
+            key->matches(QKeySequence::Paste)) {
+            e->ignore();
+            return false;
+        }
+    }
+    return QTextEdit::event(e);
+}
+
+// Walks only the fragments inside the selection, so a small selection in a big document is cheap.
+TriState RichTextBox::charState(bool (*has)(const QTextCharFormat&)) const
+{
+    const QTextCursor c = textCursor();
+    if (!c.hasSelection())
+        return has(c.charFormat()) ? TriState::Set : TriState::Unset;
+
+    const int start = c.selectionStart();
+    const int end = c.selectionEnd();
+    bool seenOn = false;
+    bool seenOff = false;
+    for (QTextBlock b = document()->findBlock(start); b.isValid() && b.position() < end;
+         b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            if (!frag.isValid())
+                continue;
+            const int fs = frag.position();
+            const int fe = fs + frag.length();
+            if (fe <= start)
+                continue;
+            if (fs >= end)
+                break;
+            (has(frag.charFormat()) ? seenOn : seenOff) = true;
+            if (seenOn && seenOff)
+                return TriState::Mixed;
+        }
+    }
+    return seenOn ? TriState::Set : TriState::Unset;
+}
+
+void RichTextBox::applyCharState(TriState value, void (*set)(QTextCharFormat&, bool))
+{
+    if (value == TriState::Mixed)
+        refuse(QStringLiteral("mixed"));
+    QTextCharFormat f;
+    set(f, value == TriState::Set);
+    mergeCurrentCharFormat(f);
+}
+
+TriState RichTextBox::SelBold() const { return charState(isBold); }
+TriState RichTextBox::SelItalic() const { return charState(isItalic); }
+TriState RichTextBox::SelUnderline() const { return charState(isUnderline); }
+void RichTextBox::setSelBold(TriState v) { applyCharState(v, setBold); }
+void RichTextBox::setSelItalic(TriState v) { applyCharState(v, setItalic); }
+void RichTextBox::setSelUnderline(TriState v) { applyCharState(v, setUnderline); }
+
+SelAlignmentValue RichTextBox::SelAlignment() const
+{
+    const QTextCursor c = textCursor();
+    QTextBlock b = document()->findBlock(c.selectionStart());
+    const QTextBlock last = document()->findBlock(c.selectionEnd());
+    const std::optional<Alignment> first = alignmentOf(b.blockFormat());
+    if (!first)
+        return std::nullopt;
+    while (b.isValid() && b != last) {
+        b = b.next();
+        if (b.isValid() && alignmentOf(b.blockFormat()) != first)
+            return std::nullopt;
+    }
+    return first;
+}
+
+void RichTextBox::setSelAlignment(Alignment value)
+{
+    QTextBlockFormat f;
+    f.setAlignment(toQt(value));
+    QTextCursor c = textCursor();
+    c.mergeBlockFormat(f);
+}
+
+void RichTextBox::setSelAlignment(int code)
+{
+    if (code < 0 || code > 2)
+        refuse(QString::number(code));
+    setSelAlignment(static_cast<Alignment>(code));
+}
+
+QString RichTextBox::SelRTF() const { return QString::fromLatin1(rtf::writeSelection(textCursor())); }
+
+void RichTextBox::setSelRTF(const QString& text)
+{
+    // RTF is made of bytes; text of single-byte characters carries them unchanged.
+    bool latin1 = true;
+    for (QChar ch : text) {
+        if (ch.unicode() > 0xFF) {
+            latin1 = false;
+            break;
+        }
+    }
+    if (!rtf::isRtf(text.toUtf8())) {
+        textCursor().insertText(text);
+        return;
+    }
+    setSelRTF(latin1 ? text.toLatin1() : text.toUtf8());
+}
+
+void RichTextBox::setSelRTF(const QByteArray& rtfText)
+{
+    QTextCursor c = textCursor();
+    if (!rtf::isRtf(rtfText)) {
+        c.insertText(QString::fromUtf8(rtfText));
+        return;
+    }
+    const rtf::Result r = rtf::insertAt(c, rtfText);
+    if (!r.ok)
+        throw ControlError(ControlError::InvalidValue, r.error);
+    setTextCursor(c);
+}
+
+void RichTextBox::setSelText(const QString& text) { textCursor().insertText(text); }
+
+int RichTextBox::SelLength() const
+{
+    const QTextCursor c = textCursor();
+    return c.selectionEnd() - c.selectionStart();
+}
+
+void RichTextBox::SelPrint(QPrinter& printer)
+{
+    const QTextCursor c = textCursor();
+    if (!c.hasSelection()) {
+        document()->print(&printer);
+        return;
+    }
+    QTextDocument part;
+    part.setDefaultFont(document()->defaultFont());
+    QTextCursor(&part).insertFragment(c.selection());
+    part.print(&printer);
+}
+
+void RichTextBox::LoadFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw ControlError(ControlError::FileError, f.errorString());
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw ControlError(ControlError::FileError, f.errorString());
+    if (!rtf::isRtf(bytes))
+        throw ControlError(ControlError::FileError, tr("Il file non è un documento RTF"));
+
+    auto* doc = new QTextDocument(this);
+    doc->setDefaultFont(document()->defaultFont());
+    const rtf::Result r = rtf::readInto(*doc, bytes);
+    if (!r.ok) {
+        delete doc;
+        throw ControlError(ControlError::FileError, r.error);
+    }
+    QTextDocument* old = document();
+    setDocument(doc);
+    if (old && old->parent() == this)
+        old->deleteLater();
+    lastAnchor = lastPosition = -1;
+    notifySelection();
+}
+
+void RichTextBox::SaveFile(const QString& path)
+{
+    const QByteArray bytes = rtf::write(*document());
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        throw ControlError(ControlError::FileError, f.errorString());
+    if (f.write(bytes) != bytes.size() || !f.commit())
+        throw ControlError(ControlError::FileError, f.errorString());
+}
+
+void RichTextBox::setRightMargin(double twipsValue)
+{
+    if (twipsValue < 0)
+        refuse(QString::number(twipsValue));
+    rightMarginTwips = twipsValue;
+    if (twipsValue == 0) {
+        setLineWrapMode(QTextEdit::WidgetWidth);
+    } else {
+        setLineWrapMode(QTextEdit::FixedPixelWidth);
+        setLineWrapColumnOrWidth(twips::toPixelsX(twipsValue));
+    }
+}
+
+void RichTextBox::Move(double left, double top, double width, double height)
+{
+    if (width < 0 || height < 0)
+        refuse(QStringLiteral("size %1 x %2").arg(width).arg(height));
+    setGeometry(twips::toPixels(left, top, width, height));
+}
+
+double RichTextBox::Left() const { return twips::fromPixelsX(x()); }
+double RichTextBox::Top() const { return twips::fromPixelsY(y()); }
+double RichTextBox::Width() const { return twips::fromPixelsX(width()); }
+double RichTextBox::Height() const { return twips::fromPixelsY(height()); }

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "TriState.h"
+
+#include <QTextEdit>
+
+class QPrinter;
+
+// The rich-text control of a document window: a QTextEdit offering exactly the operations the
+// windows use. Positions and sizes are in twips; failures throw ControlError.
+class RichTextBox : public QTextEdit
+{
+    Q_OBJECT
+public:
+    explicit RichTextBox(QWidget* parent = nullptr);
+
+    TriState SelBold() const;
+    TriState SelItalic() const;
+    TriState SelUnderline() const;
+    // Writing TriState::Mixed fails and changes nothing.
+    void setSelBold(TriState value);
+    void setSelItalic(TriState value);
+    void setSelUnderline(TriState value);
+
+    // std::nullopt when the touched paragraphs differ, or one is neither left, right nor centred.
+    SelAlignmentValue SelAlignment() const;
+    void setSelAlignment(Alignment value);
+    // The numeric form (0 left, 1 right, 2 centre); any other code is refused.
+    void setSelAlignment(int code);
+
+    // The selection as a complete RTF document; writing replaces the selection with the RTF read,
+    // or, when the text is not RTF, with the text itself.
+    QString SelRTF() const;
+    void setSelRTF(const QString& text);
+    void setSelRTF(const QByteArray& rtf);
+
+    void setSelText(const QString& text);
+    int SelLength() const;
+
+    // Prints the selection, or the whole document when nothing is selected.
+    void SelPrint(QPrinter& printer);
+    // The whole content replaced by the RTF file; a file that cannot be read leaves it as it was.
+    void LoadFile(const QString& path);
+    // The whole content written as RTF; an existing file stays intact when the write fails.
+    void SaveFile(const QString& path);
+
+    double RightMargin() const { return rightMarginTwips; }
+    void setRightMargin(double twips);
+
+    // Places the control in its parent; a negative width or height is refused.
+    void Move(double left, double top, double width, double height);
+    double Left() const;
+    double Top() const;
+    double Width() const;
+    double Height() const;
+
+signals:
+    // The selection or the insertion point changed.
+    void SelChange();
+
+protected:
+    bool event(QEvent* e) override;
+
+private:
+    TriState charState(bool (*has)(const QTextCharFormat&)) const;
+    void applyCharState(TriState value, void (*set)(QTextCharFormat&, bool));
+    void notifySelection();
+
+    double rightMarginTwips = 0;
+    int lastAnchor = -1;
+    int lastPosition = -1;
+};

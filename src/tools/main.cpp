@@ -1,0 +1,2 @@
+// Filled in by the converter work.
+int main() { return 2; }
