@@ -1,4 +1,4 @@
-// Placeholder codec until the full reader and writer land: plain text only.
+// Placeholder reader until the full one lands: plain text only.
 #include "Rtf.h"
 
 #include <QTextCursor>
@@ -50,22 +50,6 @@ QString plainText(QByteArrayView rtf)
     return out;
 }
 
-QByteArray escape(const QString& text)
-{
-    QByteArray out;
-    for (QChar ch : text) {
-        const ushort u = ch.unicode();
-        if (u == '\\' || u == '{' || u == '}')
-            out += '\\' + QByteArray(1, char(u));
-        else if (u == QChar::ParagraphSeparator || u == '\n')
-            out += "\\par\n";
-        else if (u < 0x80)
-            out += char(u);
-        else
-            out += "\\u" + QByteArray::number(qint16(u)) + '?';
-    }
-    return out;
-}
 } // namespace
 
 Result readInto(QTextDocument& doc, QByteArrayView rtf)
@@ -82,16 +66,6 @@ Result insertAt(QTextCursor& cursor, QByteArrayView rtf)
         return {false, QStringLiteral("not RTF")};
     cursor.insertText(plainText(rtf));
     return {};
-}
-
-QByteArray write(const QTextDocument& doc)
-{
-    return "{\\rtf1\\ansi\\ansicpg1252\\deff0 " + escape(doc.toPlainText()) + "}";
-}
-
-QByteArray writeSelection(const QTextCursor& cursor)
-{
-    return "{\\rtf1\\ansi\\ansicpg1252\\deff0 " + escape(cursor.selection().toPlainText()) + "}";
 }
 
 } // namespace rtf
