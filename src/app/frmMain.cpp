@@ -99,7 +99,11 @@ void frmMain::buildMenus()
         }
         if (item.handler) {
             const auto handler = item.handler;
-            connect(action, &QAction::triggered, this, [this, handler] {
+            const bool checkable = item.checked;
+            connect(action, &QAction::triggered, this, [this, handler, checkable, action] {
+                // The handler itself switches the check mark: undo Qt's own toggle first.
+                if (checkable)
+                    action->setChecked(!action->isChecked());
                 runHandler([&] { (this->*handler)(); });
             });
         }
