@@ -25,6 +25,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTime>
 #include <QTimer>
@@ -203,7 +204,10 @@ void frmMain::updateClock()
 {
     const QLocale locale;
     const QString date = locale.toString(QDate::currentDate(), QLocale::ShortFormat);
-    const QString time = locale.toString(QTime::currentTime(), QLocale::ShortFormat);
+    // Hours and minutes: some locales' short format still carries seconds.
+    static const QRegularExpression seconds(QStringLiteral("[:.,]?\\s*s+"));
+    const QString format = locale.timeFormat(QLocale::ShortFormat).remove(seconds);
+    const QString time = locale.toString(QTime::currentTime(), format);
     if (panelDate->text() != date)
         panelDate->setText(date);
     if (panelTime->text() != time)
@@ -254,6 +258,10 @@ void frmMain::CreateDocumentWindow()
     doc->setCaption(QStringLiteral("Document %1").arg(documentCount));
     QMdiSubWindow* sub = mdiArea->addSubWindow(doc);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    // A new child takes three quarters of the client area, as desktop MDI hosts give it.
+    const QSize area = mdiArea->isVisible() ? mdiArea->viewport()->size() : size();
+    sub->resize(std::max(area.width() * 3 / 4, twips::toPixelsX(3000)),
+                std::max(area.height() * 3 / 4, twips::toPixelsY(2000)));
     doc->show();
     mdiArea->setActiveSubWindow(sub);
 }

@@ -14,9 +14,9 @@ frmDocument::frmDocument(QWidget* parent) : QWidget(parent), rtfText(new RichTex
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(tr("Documento"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/document.svg")));
-    // The margin around the text shows the colour of inactive caption text.
+    // The margin around the text shows the muted tone of inactive caption text.
     QPalette p = palette();
-    p.setColor(QPalette::Window, p.color(QPalette::Inactive, QPalette::WindowText));
+    p.setColor(QPalette::Window, p.color(QPalette::Disabled, QPalette::WindowText));
     setPalette(p);
     setAutoFillBackground(true);
     rtfText->setObjectName(QStringLiteral("rtfText"));

@@ -380,14 +380,16 @@ private slots:
 
     void statusBarPanels()
     {
+        QLocale::setDefault(QLocale::c());
         frmMain* m = start();
         QCOMPARE(m->sbStatusBar->height(), twips::toPixelsY(270));
         QCOMPARE(m->panelStatus->text(), QStringLiteral("Status"));
         const QLocale l;
         QCOMPARE(m->panelDate->text(), l.toString(QDate::currentDate(), QLocale::ShortFormat));
-        QVERIFY(m->panelTime->text() == l.toString(QTime::currentTime(), QLocale::ShortFormat) ||
-                m->panelTime->text() ==
-                    l.toString(QTime::currentTime().addSecs(-60), QLocale::ShortFormat));
+        // Hours and minutes only, even where the locale's short format has seconds (C has).
+        const QTime shown = QTime::fromString(m->panelTime->text(), QStringLiteral("HH:mm"));
+        QVERIFY2(shown.isValid(), qPrintable(m->panelTime->text()));
+        QVERIFY(qAbs(shown.secsTo(QTime::currentTime())) < 120);
         for (QLabel* p : {m->panelStatus, m->panelDate, m->panelTime}) {
             QCOMPARE(p->frameShadow(), QFrame::Sunken);
             QVERIFY(p->alignment() & Qt::AlignLeft);
