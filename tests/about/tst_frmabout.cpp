@@ -83,6 +83,11 @@ void tst_frmAbout::controlsFollowTable()
     QCOMPARE(box.Picture1->pixmap().size(), QSize(55, 55));
     QCOMPARE(box.Picture1->frameShape(), QFrame::Box);
     QCOMPARE(box.Image1->pixmap().size(), QSize(32, 32));
+    for (const QLabel* picture : {box.Picture1, box.Image1}) {
+        const QImage image = picture->pixmap().toImage();
+        const QRgb middle = image.pixel(image.width() / 2, image.height() / 2);
+        QVERIFY2(qAlpha(middle) > 0, "the picture is drawn");
+    }
     QCOMPARE(box.Frame1->title(), QStringLiteral("Info"));
     QCOMPARE(box.cmdSysInfo->text(), QStringLiteral("&System Info..."));
 }
