@@ -77,8 +77,7 @@ void tst_frmAbout::controlsFollowTable()
         QCOMPARE(w->parentWidget(), c.inFrame ? static_cast<QWidget*>(box.Frame1) : &box);
         if (c.kind != layout::Kind::PictureBox && c.kind != layout::Kind::Image)
             QCOMPARE(contentOf(w), QString::fromUtf8(c.content));
-        std::visit([&](auto member) { QCOMPARE(static_cast<QWidget*>(box.*member), w); },
-                   c.member);
+        std::visit([&](auto member) { QCOMPARE(static_cast<QWidget*>(box.*member), w); }, c.member);
     }
     QCOMPARE(box.Picture1->pixmap().size(), QSize(55, 55));
     QCOMPARE(box.Picture1->frameShape(), QFrame::Box);
@@ -276,9 +275,8 @@ void tst_frmAbout::centredOnOwner()
     });
     box.exec();
     const QPoint offset = centre - owner.frameGeometry().center();
-    QVERIFY2(offset.manhattanLength() <= 2, qPrintable(QStringLiteral("%1,%2")
-                                                           .arg(offset.x())
-                                                           .arg(offset.y())));
+    QVERIFY2(offset.manhattanLength() <= 2,
+             qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
 }
 
 // The menu entry shows the box modally over the main window; each showing starts afresh with

@@ -66,8 +66,8 @@ void tst_GetKeyValue::readsValue_data()
     QTest::addColumn<bool>("read");
     QTest::addColumn<QString>("keyVal");
 
-    QTest::newRow("string") << int(REG_SZ) << QByteArray("C:\\Tools\\msinfo32.exe\0", 22)
-                            << true << "C:\\Tools\\msinfo32.exe";
+    QTest::newRow("string") << int(REG_SZ) << QByteArray("C:\\Tools\\msinfo32.exe\0", 22) << true
+                            << "C:\\Tools\\msinfo32.exe";
     QTest::newRow("string stored without its NUL")
         << int(REG_SZ) << QByteArray("abc") << true << "abc";
     QTest::newRow("string cut at its first NUL")
@@ -164,8 +164,8 @@ void tst_GetKeyValue::linuxRegistryAnswersToolPath_data()
         << QStringList{"kinfocenter", "hardinfo", "hardinfo2"} << QStringList() << "hardinfo2";
     QTest::newRow("hardinfo before kinfocenter")
         << QStringList{"kinfocenter", "hardinfo"} << QStringList() << "hardinfo";
-    QTest::newRow("kinfocenter alone") << QStringList{"kinfocenter"} << QStringList()
-                                       << "kinfocenter";
+    QTest::newRow("kinfocenter alone")
+        << QStringList{"kinfocenter"} << QStringList() << "kinfocenter";
     QTest::newRow("a file that is not executable is no program")
         << QStringList{"kinfocenter"} << QStringList{"hardinfo2"} << "kinfocenter";
     QTest::newRow("none installed") << QStringList() << QStringList{"hardinfo"} << "";
@@ -188,9 +188,9 @@ void tst_GetKeyValue::linuxRegistryAnswersToolPath()
     LinuxRegistry registry;
     frmAbout box(nullptr, {&registry, nullptr, nullptr, nullptr});
     QString value = QStringLiteral("as passed");
-    const bool read = box.GetKeyValue(
-        HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO"),
-        QStringLiteral("PATH"), value);
+    const bool read = box.GetKeyValue(HKEY_LOCAL_MACHINE,
+                                      QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO"),
+                                      QStringLiteral("PATH"), value);
     qputenv("PATH", savedPath);
 
     QCOMPARE(read, !answer.isEmpty());
@@ -204,13 +204,15 @@ void tst_GetKeyValue::linuxRegistryHasNoOtherValue_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("name");
 
-    QTest::newRow("the tool's folder") << uint(HKEY_LOCAL_MACHINE)
-                                       << "SOFTWARE\\Microsoft\\Shared Tools Location"
-                                       << "MSINFO";
+    QTest::newRow("the tool's folder")
+        << uint(HKEY_LOCAL_MACHINE) << "SOFTWARE\\Microsoft\\Shared Tools Location"
+        << "MSINFO";
     QTest::newRow("another value of the tool's key")
-        << uint(HKEY_LOCAL_MACHINE) << "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO" << "Version";
+        << uint(HKEY_LOCAL_MACHINE) << "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO"
+        << "Version";
     QTest::newRow("the tool's key under another root")
-        << 0x80000001u << "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO" << "PATH";
+        << 0x80000001u << "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO"
+        << "PATH";
 }
 
 void tst_GetKeyValue::linuxRegistryHasNoOtherValue()

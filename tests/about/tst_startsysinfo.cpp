@@ -31,7 +31,10 @@ struct Value
     QByteArray data;
 };
 
-Value string(const QByteArray& text) { return {int(REG_SZ), text + '\0'}; }
+Value string(const QByteArray& text)
+{
+    return {int(REG_SZ), text + '\0'};
+}
 
 void writeFile(const QString& path, const QByteArray& content, bool executable)
 {
@@ -88,18 +91,18 @@ void tst_StartSysInfo::branches_data()
     QTest::newRow("path value started without testing that it exists; the start fails")
         << string("/nowhere/tool") << Value() << false << "/nowhere/tool"
         << QStringList{"/nowhere/tool"} << true << false;
-    QTest::newRow("folder holding the tool") << Value() << string("<folder>") << true << ""
-                                             << QStringList{inFolder} << false << true;
+    QTest::newRow("folder holding the tool")
+        << Value() << string("<folder>") << true << "" << QStringList{inFolder} << false << true;
     QTest::newRow("folder ending with a backslash gives two in a row")
-        << Value() << string("<folder>\\") << true << ""
-        << QStringList{Folder + "\\\\MSINFO32.EXE"} << false << true;
+        << Value() << string("<folder>\\") << true << "" << QStringList{Folder + "\\\\MSINFO32.EXE"}
+        << false << true;
     QTest::newRow("folder without the tool")
         << Value() << string("<folder>") << false << "" << QStringList() << true << true;
     QTest::newRow("both values missing")
         << Value() << Value() << false << "" << QStringList() << true << true;
     QTest::newRow("path value an expandable string: an empty path is started and fails")
-        << Value{int(REG_EXPAND_SZ), "%ProgramFiles%\\tool\0"} << string("<folder>") << true
-        << "" << QStringList{""} << true << false;
+        << Value{int(REG_EXPAND_SZ), "%ProgramFiles%\\tool\0"} << string("<folder>") << true << ""
+        << QStringList{""} << true << false;
     QTest::newRow("path value longer than the buffer counts as missing")
         << string(QByteArray(1024, 'p')) << string("<folder>") << true << ""
         << QStringList{inFolder} << false << true;
@@ -166,14 +169,18 @@ void tst_StartSysInfo::dirFindsFiles_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("found");
 
-    QTest::newRow("path as written") << "<folder>/MSINFO32.EXE" << "MSINFO32.EXE";
-    QTest::newRow("backslash read as a folder separator")
-        << "<folder>\\MSINFO32.EXE" << "MSINFO32.EXE";
-    QTest::newRow("file whose name holds a backslash, as written")
-        << "<folder>/odd\\name" << "odd\\name";
-    QTest::newRow("no such file") << "<folder>\\msinfo32.exe" << "";
-    QTest::newRow("a folder is no normal file") << "<folder>\\sub" << "";
-    QTest::newRow("empty path") << "" << "";
+    QTest::newRow("path as written") << "<folder>/MSINFO32.EXE"
+                                     << "MSINFO32.EXE";
+    QTest::newRow("backslash read as a folder separator") << "<folder>\\MSINFO32.EXE"
+                                                          << "MSINFO32.EXE";
+    QTest::newRow("file whose name holds a backslash, as written") << "<folder>/odd\\name"
+                                                                   << "odd\\name";
+    QTest::newRow("no such file") << "<folder>\\msinfo32.exe"
+                                  << "";
+    QTest::newRow("a folder is no normal file") << "<folder>\\sub"
+                                                << "";
+    QTest::newRow("empty path") << ""
+                                << "";
 }
 
 void tst_StartSysInfo::dirFindsFiles()
