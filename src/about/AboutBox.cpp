@@ -1,6 +1,17 @@
 #include "AboutBox.h"
 
-// Filled in by the About box work.
+#include "frmAbout.h"
+
+#include <QPointer>
+
 namespace about {
-void showModal(QWidget*) {}
+
+void showModal(QWidget* owner)
+{
+    // Guarded: the owner may go, and take the box with it, while the box is open.
+    QPointer<frmAbout> box = new frmAbout(owner);
+    box->exec();
+    delete box;
+}
+
 } // namespace about

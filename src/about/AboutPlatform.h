@@ -1,0 +1,18 @@
+#pragma once
+
+namespace about {
+class FileSearch;
+class MessageBox;
+class ProgramStarter;
+class Registry;
+
+// The platform layers the About box works through; any left empty is the real one.
+struct AboutPlatform
+{
+    Registry* registry = nullptr;
+    FileSearch* files = nullptr;
+    ProgramStarter* starter = nullptr;
+    MessageBox* messages = nullptr;
+};
+
+} // namespace about
