@@ -5,6 +5,7 @@
 
 #include <QClipboard>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace fixture;
@@ -270,6 +271,31 @@ private slots:
             QCOMPARE(rtf.toPlainText(), QStringLiteral("Hello world"));
         else
             QCOMPARE(main->mdiArea->subWindowList().size(), 0);
+    }
+
+    void shortcutsRunTheEditCommands()
+    {
+        QApplication::setActiveWindow(main.get());
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+        RichTextBox& first = activeText(*main);
+        writeSample(first);
+        first.setFocus();
+        QSignalSpy copies(main->mnuEditCopy, &QAction::triggered);
+        QSignalSpy cuts(main->mnuEditCut, &QAction::triggered);
+        QSignalSpy pastes(main->mnuEditPaste, &QAction::triggered);
+        select(first, 0, 5);
+        QTest::keyClick(&first, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(systemClipboard().text(), QStringLiteral("Bold "));
+        select(first, 5, 11);
+        QTest::keyClick(&first, Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(systemClipboard().text(), QStringLiteral("start\n"));
+        QCOMPARE(first.toPlainText(), QString::fromUtf8("Bold Centred caffè"));
+        select(first, 0, 0);
+        QTest::keyClick(&first, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(first.toPlainText(), QString::fromUtf8("start\nBold Centred caffè"));
+        QCOMPARE(copies.count(), 1);
+        QCOMPARE(cuts.count(), 1);
+        QCOMPARE(pastes.count(), 1);
     }
 
     void editorTakesPlainTextAsThePasteCommandDoes()
