@@ -215,7 +215,8 @@ QMimeData* RichTextBox::createMimeDataFromSelection() const
 
 bool RichTextBox::canInsertFromMimeData(const QMimeData* source) const
 {
-    return RtfMimeData::rtfOf(*source) || QTextEdit::canInsertFromMimeData(source);
+    // Asked on every move of a drag: the content is not fetched here.
+    return RtfMimeData::offersRtf(*source) || QTextEdit::canInsertFromMimeData(source);
 }
 
 void RichTextBox::insertFromMimeData(const QMimeData* source)

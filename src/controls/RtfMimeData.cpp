@@ -44,6 +44,15 @@ QVariant RtfMimeData::retrieveData(const QString& mimeType, QMetaType type) cons
     return *written;
 }
 
+bool RtfMimeData::offersRtf(const QMimeData& source)
+{
+    for (const QString& name : rtfFormats()) {
+        if (source.hasFormat(name))
+            return true;
+    }
+    return false;
+}
+
 std::optional<QByteArray> RtfMimeData::rtfOf(const QMimeData& source)
 {
     for (const QString& name : rtfFormats()) {

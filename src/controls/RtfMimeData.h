@@ -19,6 +19,8 @@ public:
 
     // The RTF flavours, the common one first.
     static const QStringList& rtfFormats();
+    // Whether the source offers an RTF flavour, without fetching its content.
+    static bool offersRtf(const QMimeData& source);
     // The RTF of the first RTF flavour the source holds whose content is RTF indeed.
     static std::optional<QByteArray> rtfOf(const QMimeData& source);
 

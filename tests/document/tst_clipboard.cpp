@@ -4,6 +4,7 @@
 #include "rtf/Rtf.h"
 
 #include <QClipboard>
+#include <QDropEvent>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QtTest>
@@ -296,6 +297,22 @@ private slots:
         QCOMPARE(copies.count(), 1);
         QCOMPARE(cuts.count(), 1);
         QCOMPARE(pastes.count(), 1);
+    }
+
+    void dropTakesTheRtfFlavour()
+    {
+        RichTextBox& rtf = activeText(*main);
+        rtf.setPlainText(QStringLiteral("Hello"));
+        QMimeData data;
+        data.setData(QStringLiteral("text/rtf"), QByteArray("{\\rtf1\\ansi dropped }"));
+        data.setText(QStringLiteral("plain "));
+        QDragEnterEvent enter(QPoint(1, 1), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(rtf.viewport(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(1, 1), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(rtf.viewport(), &drop);
+        QCOMPARE(rtf.toPlainText(), QStringLiteral("dropped Hello"));
     }
 
     void editorTakesPlainTextAsThePasteCommandDoes()
