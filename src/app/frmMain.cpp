@@ -258,6 +258,7 @@ void frmMain::CreateDocumentWindow()
     doc->setCaption(QStringLiteral("Document %1").arg(documentCount));
     QMdiSubWindow* sub = mdiArea->addSubWindow(doc);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowIcon(doc->windowIcon());
     // A new child takes three quarters of the client area, as desktop MDI hosts give it.
     const QSize area = mdiArea->isVisible() ? mdiArea->viewport()->size() : size();
     sub->resize(std::max(area.width() * 3 / 4, twips::toPixelsX(3000)),
