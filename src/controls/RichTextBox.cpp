@@ -1,6 +1,7 @@
 #include "RichTextBox.h"
 
 #include "ControlError.h"
+#include "RtfMimeData.h"
 #include "Twips.h"
 #include "rtf/Rtf.h"
 
@@ -194,7 +195,43 @@ void RichTextBox::setSelRTF(const QByteArray& rtfText)
     setTextCursor(c);
 }
 
+QString RichTextBox::SelText() const { return textCursor().selection().toPlainText(); }
+
 void RichTextBox::setSelText(const QString& text) { textCursor().insertText(text); }
+
+QMimeData* RichTextBox::createMimeDataFromSelection() const
+{
+    const QTextDocumentFragment part = textCursor().selection();
+    const QFont font = document()->defaultFont();
+    return new RtfMimeData(
+        [part, font] {
+            QTextDocument doc;
+            doc.setDefaultFont(font);
+            QTextCursor(&doc).insertFragment(part);
+            return rtf::write(doc);
+        },
+        part.toPlainText());
+}
+
+bool RichTextBox::canInsertFromMimeData(const QMimeData* source) const
+{
+    // Asked on every move of a drag: the content is not fetched here.
+    return RtfMimeData::offersRtf(*source) || QTextEdit::canInsertFromMimeData(source);
+}
+
+void RichTextBox::insertFromMimeData(const QMimeData* source)
+{
+    try {
+        if (const std::optional<QByteArray> bytes = RtfMimeData::rtfOf(*source))
+            setSelRTF(*bytes);
+        else if (source->hasText())
+            setSelRTF(source->text());
+        else
+            QTextEdit::insertFromMimeData(source);
+    } catch (const ControlError&) {
+        // RTF that cannot be read inserts nothing, as the Paste command does.
+    }
+}
 
 int RichTextBox::SelLength() const
 {

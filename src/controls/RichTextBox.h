@@ -34,6 +34,8 @@ public:
     void setSelRTF(const QString& text);
     void setSelRTF(const QByteArray& rtf);
 
+    // The selected characters as plain text, paragraphs ending in "\n".
+    QString SelText() const;
     void setSelText(const QString& text);
     int SelLength() const;
 
@@ -60,6 +62,11 @@ signals:
 
 protected:
     bool event(QEvent* e) override;
+    // The editor's own copy, drag and paste (context menu, middle click) carry RTF as the
+    // clipboard commands do.
+    QMimeData* createMimeDataFromSelection() const override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
 
 private:
     TriState charState(bool (*has)(const QTextCharFormat&)) const;

@@ -1,8 +1,65 @@
 #include "ClipboardCommands.h"
 
-// Filled in by the clipboard work.
+#include "QtClipboard.h"
+#include "controls/ErrorModes.h"
+#include "controls/RichTextBox.h"
+#include "frmDocument.h"
+
 namespace clipboard {
-void mnuEditCut(MainForm&) {}
-void mnuEditCopy(MainForm&) {}
-void mnuEditPaste(MainForm&) {}
+namespace {
+void copySelection(const MainForm& main, Clipboard& board)
+{
+    const RichTextBox& rtf = activeRtf(main);
+    board.setContent(rtf.SelRTF().toLatin1(), rtf.SelText());
+}
+} // namespace
+
+void mnuEditCopy(MainForm& main, Clipboard& board)
+{
+    ResumeNext r;
+    r.step([&] { copySelection(main, board); });
+}
+
+void mnuEditCut(MainForm& main, Clipboard& board)
+{
+    ResumeNext r;
+    bool taken = false;
+    r.step([&] {
+        copySelection(main, board);
+        taken = true;
+    });
+    // The text goes only once the clipboard holds it.
+    if (taken)
+        r.step([&] { activeRtf(main).setSelText(QString()); });
+}
+
+void mnuEditPaste(MainForm& main, Clipboard& board)
+{
+    ResumeNext r;
+    r.step([&] {
+        // An empty clipboard still replaces the selection: it is removed.
+        if (const std::optional<QByteArray> rtf = board.rtf())
+            activeRtf(main).setSelRTF(*rtf);
+        else
+            activeRtf(main).setSelRTF(board.text());
+    });
+}
+
+void mnuEditCut(MainForm& main)
+{
+    QtClipboard board;
+    mnuEditCut(main, board);
+}
+
+void mnuEditCopy(MainForm& main)
+{
+    QtClipboard board;
+    mnuEditCopy(main, board);
+}
+
+void mnuEditPaste(MainForm& main)
+{
+    QtClipboard board;
+    mnuEditPaste(main, board);
+}
 } // namespace clipboard

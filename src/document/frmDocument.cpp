@@ -50,7 +50,8 @@ void frmDocument::rtfText_SelChange()
         Toolbar& tb = gMainForm->mainToolbar();
         const auto pressed = [](bool on) { return on ? 1 : 0; };
         tb.Buttons(QStringLiteral("Bold")).setValue(pressed(rtfText->SelBold() == TriState::Set));
-        tb.Buttons(QStringLiteral("Italic")).setValue(pressed(rtfText->SelItalic() == TriState::Set));
+        tb.Buttons(QStringLiteral("Italic"))
+            .setValue(pressed(rtfText->SelItalic() == TriState::Set));
         tb.Buttons(QStringLiteral("Underline"))
             .setValue(pressed(rtfText->SelUnderline() == TriState::Set));
         tb.Buttons(QStringLiteral("Align Left"))
