@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPrinter>
 
@@ -92,12 +93,15 @@ bool saveAsSteps(MainForm& main)
     return true;
 }
 
-void closeWindowOf(QWidget* child)
+// Closes a window the command made, and gives the activation back to the one active before.
+void undoNewWindow(MainForm& main, QWidget* made, QMdiSubWindow* before)
 {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(child->parentWidget()))
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(made->parentWidget()))
         sub->close();
     else
-        child->close();
+        made->close();
+    if (before)
+        main.clientArea().setActiveSubWindow(before);
 }
 } // namespace
 
@@ -116,6 +120,7 @@ void mnuFileOpen(MainForm& main)
     if (path.isEmpty())
         return;
     QWidget* made = nullptr;
+    QMdiSubWindow* before = main.clientArea().currentSubWindow();
     if (!activeDocument(main)) {
         // A browser window cannot hold a document: the file gets a window of its own.
         main.CreateDocumentWindow();
@@ -126,7 +131,7 @@ void mnuFileOpen(MainForm& main)
         load(main, activeRtf(main), path);
     } catch (const ControlError&) {
         if (made)
-            closeWindowOf(made);
+            undoNewWindow(main, made, before);
         throw;
     }
     doc->setCaption(path);
