@@ -70,7 +70,14 @@ void QtCommonDialog::ShowPrinter()
     dialog.setOption(QAbstractPrintDialog::PrintSelection, selection);
     dialog.setPrintRange(selection ? QAbstractPrintDialog::Selection
                                    : QAbstractPrintDialog::AllPages);
-    if (dialog.exec() != QDialog::Accepted && cancelError)
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    // Qt's dialog offers a page range whatever the options say; without the choice, what is
+    // printed depends on the selection alone.
+    if (flagBits & PdNoPageNums) {
+        chosen.setFromTo(0, 0);
+        chosen.setPrintRange(selection ? QPrinter::Selection : QPrinter::AllPages);
+    }
+    if (!accepted && cancelError)
         cancelled();
 }
 
