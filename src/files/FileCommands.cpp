@@ -145,8 +145,7 @@ void mnuFileSave(MainForm& main)
     QString path = doc->Caption();
     if (isUnnamed(path)) {
         CommonDialog& dlg = main.commonDialog();
-        askForFile(dlg, QStringLiteral("Save"), DocumentFilesStar, &CommonDialog::ShowSave,
-                   direct);
+        askForFile(dlg, QStringLiteral("Save"), DocumentFilesStar, &CommonDialog::ShowSave, direct);
         path = dlg.FileName();
         if (path.isEmpty())
             return;
@@ -154,7 +153,10 @@ void mnuFileSave(MainForm& main)
     save(main, *doc->rtfText, path);
 }
 
-void mnuFileSaveAs(MainForm& main) { saveAsSteps(main); }
+void mnuFileSaveAs(MainForm& main)
+{
+    saveAsSteps(main);
+}
 
 void toolbarSave(MainForm& main)
 {

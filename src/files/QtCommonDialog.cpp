@@ -56,8 +56,14 @@ void QtCommonDialog::showFileDialog(FileMode mode)
     fileName = dialog.selectedFiles().constFirst();
 }
 
-void QtCommonDialog::ShowOpen() { showFileDialog(FileMode::Open); }
-void QtCommonDialog::ShowSave() { showFileDialog(FileMode::Save); }
+void QtCommonDialog::ShowOpen()
+{
+    showFileDialog(FileMode::Open);
+}
+void QtCommonDialog::ShowSave()
+{
+    showFileDialog(FileMode::Save);
+}
 
 void QtCommonDialog::ShowPrinter()
 {

@@ -80,7 +80,10 @@ inline QByteArray readBytes(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-inline QString pdfToText() { return QStandardPaths::findExecutable(QStringLiteral("pdftotext")); }
+inline QString pdfToText()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+}
 
 // The text of a PDF file, or a null string when it cannot be read.
 inline QString pdfText(const QString& pdf)

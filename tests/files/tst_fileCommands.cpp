@@ -207,13 +207,19 @@ void FileCommandsTest::openRefusesBadFiles_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<bool>("makeFolder");
     QTest::addColumn<bool>("unreadable");
-    const QByteArray binary("\x7f" "ELF\x02\x01\x01\0\0\0\xff\xfe{\\rtf", 16);
-    QTest::newRow("missing file") << "gone.vtl" << QByteArray() << false << false;
-    QTest::newRow("folder chosen as a file") << "folder.vtl" << QByteArray() << true << false;
-    QTest::newRow("0-byte file") << "empty.vtl" << QByteArray("") << false << false;
-    QTest::newRow("binary file renamed .vtl") << "program.vtl" << binary << false << false;
-    QTest::newRow("plain text file") << "readme.txt" << QByteArray("hello\n") << false << false;
-    QTest::newRow("unreadable file") << "secret.vtl" << rtfWith("x") << false << true;
+    QTest::addColumn<QString>("command");
+    const QByteArray binary = QByteArray::fromHex("7f454c4602010100000000ff00fe7b5c727466");
+    QTest::newRow("missing file") << "gone.vtl" << QByteArray() << false << false << "Open";
+    QTest::newRow("folder chosen as a file")
+        << "folder.vtl" << QByteArray() << true << false << "Open";
+    QTest::newRow("0-byte file") << "empty.vtl" << QByteArray("") << false << false << "Open";
+    QTest::newRow("binary file renamed .vtl")
+        << "program.vtl" << binary << false << false << "Open";
+    QTest::newRow("plain text file")
+        << "readme.txt" << QByteArray("hello\n") << false << false << "Open";
+    QTest::newRow("missing file, from the toolbar")
+        << "gone.vtl" << QByteArray() << false << false << "toolbar Open";
+    QTest::newRow("unreadable file") << "secret.vtl" << rtfWith("x") << false << true << "Open";
 }
 
 void FileCommandsTest::openRefusesBadFiles()
@@ -222,6 +228,7 @@ void FileCommandsTest::openRefusesBadFiles()
     QFETCH(QByteArray, content);
     QFETCH(bool, makeFolder);
     QFETCH(bool, unreadable);
+    QFETCH(QString, command);
     if (unreadable && geteuid() == 0)
         QSKIP("root reads files whatever their permissions");
     const QString file = path(name);
@@ -234,7 +241,7 @@ void FileCommandsTest::openRefusesBadFiles()
     f->rtf().setPlainText(QStringLiteral("keep me"));
     f->dialog->choose(file);
 
-    runCommand(f->main, QStringLiteral("Open"));
+    runCommand(f->main, command);
 
     QCOMPARE(f->childCount(), 1);
     QCOMPARE(f->document()->Caption(), QStringLiteral("Document 1"));
@@ -273,8 +280,8 @@ void FileCommandsTest::saveUnnamedTest()
 
     runCommand(f->main, QStringLiteral("Save"));
 
-    QCOMPARE(f->dialog->log, asks ? dialogSteps(QStringLiteral("Save"), SaveFilter, "ShowSave")
-                                  : QStringList());
+    QCOMPARE(f->dialog->log,
+             asks ? dialogSteps(QStringLiteral("Save"), SaveFilter, "ShowSave") : QStringList());
     QCOMPARE(QDir(tmp->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{written});
     const QByteArray bytes = readBytes(path(written));

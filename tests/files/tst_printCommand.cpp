@@ -11,8 +11,8 @@ namespace {
 QStringList printSteps(int flags)
 {
     return {QStringLiteral("DialogTitle=Print"), QStringLiteral("CancelError=true"),
-            QStringLiteral("Flags=264"), QStringLiteral("Flags=%1").arg(flags),
-            QStringLiteral("ShowPrinter"), QStringLiteral("hDC")};
+            QStringLiteral("Flags=264"),         QStringLiteral("Flags=%1").arg(flags),
+            QStringLiteral("ShowPrinter"),       QStringLiteral("hDC")};
 }
 
 void select(RichTextBox& rtf, const QString& word)
@@ -72,15 +72,17 @@ void PrintCommandTest::printsOnChosenPrinter_data()
     QTest::addColumn<QStringList>("printed");
     QTest::addColumn<QStringList>("notPrinted");
     const QStringList all{"alpha", "beta", "gamma"};
-    QTest::newRow("nothing selected: the whole document") << "Print" << "" << 264 << all
-                                                          << QStringList();
+    QTest::newRow("nothing selected: the whole document") << "Print"
+                                                          << "" << 264 << all << QStringList();
     QTest::newRow("text selected: the selection only")
-        << "Print" << "beta second" << 265 << QStringList{"beta second"}
+        << "Print"
+        << "beta second" << 265 << QStringList{"beta second"}
         << QStringList{"alpha", "gamma", "line"};
-    QTest::newRow("toolbar, nothing selected") << "toolbar Print" << "" << 264 << all
-                                               << QStringList();
-    QTest::newRow("toolbar, text selected") << "toolbar Print" << "gamma" << 265
-                                            << QStringList{"gamma"} << QStringList{"alpha"};
+    QTest::newRow("toolbar, nothing selected") << "toolbar Print"
+                                               << "" << 264 << all << QStringList();
+    QTest::newRow("toolbar, text selected")
+        << "toolbar Print"
+        << "gamma" << 265 << QStringList{"gamma"} << QStringList{"alpha"};
 }
 
 void PrintCommandTest::printsOnChosenPrinter()

@@ -169,10 +169,10 @@ void RealDialogsTest::nameFilters_data()
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("all files match names without a dot too")
         << "All Files (*.*)|*.*" << QStringList{"All Files (*.*) (*)"};
-    QTest::newRow("label with asterisk") << "File Vantorel (*.vtl)|*.vtl"
-                                         << QStringList{"File Vantorel (*.vtl) (*.vtl)"};
-    QTest::newRow("label without asterisk") << "File Vantorel (.vtl)|*.vtl"
-                                            << QStringList{"File Vantorel (.vtl) (*.vtl)"};
+    QTest::newRow("label with asterisk")
+        << "File Vantorel (*.vtl)|*.vtl" << QStringList{"File Vantorel (*.vtl) (*.vtl)"};
+    QTest::newRow("label without asterisk")
+        << "File Vantorel (.vtl)|*.vtl" << QStringList{"File Vantorel (.vtl) (*.vtl)"};
     QTest::newRow("two types, several patterns")
         << "Testi|*.txt;*.text|Tutti|*" << QStringList{"Testi (*.txt *.text)", "Tutti (*)"};
     QTest::newRow("empty") << "" << QStringList();
