@@ -270,9 +270,12 @@ void RichTextBox::LoadFile(const QString& path)
         delete doc;
         throw ControlError(ControlError::FileError, r.error);
     }
+    // The editor deletes the document it made itself when another takes its place; one that an
+    // earlier load gave it is ours to delete.
     QTextDocument* old = document();
+    const bool ours = old && old->parent() == this;
     setDocument(doc);
-    if (old && old->parent() == this)
+    if (ours)
         old->deleteLater();
     lastAnchor = lastPosition = -1;
     notifySelection();
@@ -282,9 +285,17 @@ void RichTextBox::SaveFile(const QString& path)
 {
     const QByteArray bytes = rtf::write(*document());
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
+    // Unbuffered, so that every failed write is seen here: commit() does not check what its own
+    // flush of a buffer wrote, and would put a cut-off file in place of the old one.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw ControlError(ControlError::FileError, f.errorString());
-    if (f.write(bytes) != bytes.size() || !f.commit())
+    for (qsizetype done = 0; done < bytes.size();) {
+        const qint64 n = f.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0)
+            throw ControlError(ControlError::FileError, f.errorString());
+        done += n;
+    }
+    if (!f.commit())
         throw ControlError(ControlError::FileError, f.errorString());
 }
 

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <memory>
+
 class MainForm;
+class MessageBox;
 
 // Opening, saving and printing the active document through the main window's dialog.
+// Commands act on the active document window; a browser window counts as none for all of them
+// but Open, which then opens the file in a new document window.
 namespace files {
 void mnuFileOpen(MainForm& main);
 void mnuFileSave(MainForm& main);
@@ -12,4 +17,8 @@ void toolbarSave(MainForm& main);
 // "Esci e salva": the Save As steps, then the main window closes when they reached their end.
 void Command2(MainForm& main);
 void mnuFilePrint(MainForm& main);
+
+// Where a failed open or save is reported; a QtMessageBox until replaced, and again after
+// nullptr is given.
+void setMessageBox(std::unique_ptr<MessageBox> box);
 } // namespace files
