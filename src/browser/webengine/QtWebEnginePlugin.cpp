@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QGuiApplication>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <unistd.h>
 
@@ -37,6 +38,7 @@ void prepareEngine()
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
         addChromiumFlag(flags, "--disable-gpu");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    QtWebEngineQuick::initialize();
 }
 } // namespace
 
