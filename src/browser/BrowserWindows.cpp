@@ -7,7 +7,10 @@
 
 namespace browser {
 
-QString homePage() { return QStringLiteral(VANTOREL_HOME_PAGE); }
+QString homePage()
+{
+    return QStringLiteral(VANTOREL_HOME_PAGE);
+}
 
 QWidget* openBrowserWindow(QMdiArea& area)
 {

@@ -25,11 +25,20 @@ ComboBox::ComboBox(QWidget* parent) : QComboBox(parent)
     connect(this, &QComboBox::activated, this, [this] { emit Click(); });
 }
 
-QString ComboBox::Text() const { return currentText(); }
+QString ComboBox::Text() const
+{
+    return currentText();
+}
 
-void ComboBox::setText(const QString& text) { setEditText(text); }
+void ComboBox::setText(const QString& text)
+{
+    setEditText(text);
+}
 
-void ComboBox::AddItem(const QString& item) { AddItem(item, count()); }
+void ComboBox::AddItem(const QString& item)
+{
+    AddItem(item, count());
+}
 
 void ComboBox::AddItem(const QString& item, int index)
 {
@@ -60,7 +69,10 @@ QString ComboBox::List(int index) const
     return itemText(index);
 }
 
-qint16 ComboBox::ListCount() const { return static_cast<qint16>(count()); }
+qint16 ComboBox::ListCount() const
+{
+    return static_cast<qint16>(count());
+}
 
 void ComboBox::setListIndex(int index)
 {
@@ -74,7 +86,10 @@ void ComboBox::setListIndex(int index)
     emit Click();
 }
 
-void ComboBox::Move(double left, double top) { move(twips::toPixelsX(left), twips::toPixelsY(top)); }
+void ComboBox::Move(double left, double top)
+{
+    move(twips::toPixelsX(left), twips::toPixelsY(top));
+}
 
 void ComboBox::setWidth(double twips)
 {

@@ -9,10 +9,31 @@ namespace {
 }
 } // namespace
 
-void NullWebBrowser::Navigate(const QString&) { unavailable(); }
-void NullWebBrowser::GoBack() { unavailable(); }
-void NullWebBrowser::GoForward() { unavailable(); }
-void NullWebBrowser::GoHome() { unavailable(); }
-void NullWebBrowser::GoSearch() { unavailable(); }
-void NullWebBrowser::Refresh() { unavailable(); }
-void NullWebBrowser::Stop() { unavailable(); }
+void NullWebBrowser::Navigate(const QString&)
+{
+    unavailable();
+}
+void NullWebBrowser::GoBack()
+{
+    unavailable();
+}
+void NullWebBrowser::GoForward()
+{
+    unavailable();
+}
+void NullWebBrowser::GoHome()
+{
+    unavailable();
+}
+void NullWebBrowser::GoSearch()
+{
+    unavailable();
+}
+void NullWebBrowser::Refresh()
+{
+    unavailable();
+}
+void NullWebBrowser::Stop()
+{
+    unavailable();
+}

@@ -12,19 +12,23 @@ namespace webengine {
 
 WebBrowserPages defaultPages()
 {
-    return {QStringLiteral(VANTOREL_BROWSER_HOME_PAGE), QStringLiteral(VANTOREL_BROWSER_SEARCH_PAGE)};
+    return {QStringLiteral(VANTOREL_BROWSER_HOME_PAGE),
+            QStringLiteral(VANTOREL_BROWSER_SEARCH_PAGE)};
 }
 
 QStringList moduleFolders()
 {
     const QString bin = QCoreApplication::applicationDirPath();
-    return {QDir(bin).filePath(QStringLiteral(VANTOREL_MODULE_DIR_FROM_BIN)),
-            QDir(bin).filePath(QStringLiteral("../lib/vantorel")), bin};
+    QStringList folders{
+        QDir::cleanPath(QDir(bin).filePath(QStringLiteral(VANTOREL_MODULE_DIR_FROM_BIN))),
+        QDir::cleanPath(QDir(bin).filePath(QStringLiteral("../lib/vantorel"))), bin};
+    folders.removeDuplicates();
+    return folders;
 }
 
 WebBrowserPlugin* module()
 {
-    static WebBrowserPlugin* loaded = [] () -> WebBrowserPlugin* {
+    static WebBrowserPlugin* loaded = []() -> WebBrowserPlugin* {
         for (const QString& folder : moduleFolders()) {
             const QString path = QDir(folder).filePath(QStringLiteral(VANTOREL_WEBENGINE_MODULE));
             if (!QFileInfo::exists(path))

@@ -47,17 +47,27 @@ constexpr std::array<ToolbarItem, 6> ToolbarItems{{
     {"Search", "system-search", "search"},
 }};
 
-void place(QWidget& w, const Rect& r) { w.setGeometry(twips::toPixels(r.left, r.top, r.width, r.height)); }
+void place(QWidget& w, const Rect& r)
+{
+    w.setGeometry(twips::toPixels(r.left, r.top, r.width, r.height));
+}
 
-double topOf(const QWidget& w) { return twips::fromPixelsY(w.y()); }
-double heightOf(const QWidget& w) { return twips::fromPixelsY(w.height()); }
+double topOf(const QWidget& w)
+{
+    return twips::fromPixelsY(w.y());
+}
+double heightOf(const QWidget& w)
+{
+    return twips::fromPixelsY(w.height());
+}
 
 } // namespace
 
 frmBrowser::frmBrowser(WebBrowser* browser, QWidget* parent)
     : QWidget(parent), tbToolBar(new Toolbar(this)), picAddress(new QWidget(this)),
       lblAddress(new QLabel(tr("&Address:"), picAddress)), cboAddress(new ComboBox(picAddress)),
-      brwWebBrowser(browser ? browser : webengine::createWebBrowser(this)), timTimer(new QTimer(this))
+      brwWebBrowser(browser ? browser : webengine::createWebBrowser(this)),
+      timTimer(new QTimer(this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Korvane ZIVUVOZIRAD 2.5"));
@@ -68,7 +78,8 @@ frmBrowser::frmBrowser(WebBrowser* browser, QWidget* parent)
     for (const ToolbarItem& item : ToolbarItems) {
         const QString key = QString::fromLatin1(item.key);
         const QIcon fallback(QStringLiteral(":/browser/icons/%1.svg").arg(item.picture));
-        tbToolBar->addButton(key, key, QIcon::fromTheme(QString::fromLatin1(item.themeIcon), fallback),
+        tbToolBar->addButton(key, key,
+                             QIcon::fromTheme(QString::fromLatin1(item.themeIcon), fallback),
                              ButtonStyle::Plain);
     }
 
@@ -90,7 +101,8 @@ frmBrowser::frmBrowser(WebBrowser* browser, QWidget* parent)
     setTabOrder(brwWebBrowser, cboAddress);
     setTabOrder(cboAddress, tbToolBar);
 
-    connect(cboAddress, &ComboBox::Click, this, [this] { runHandler([&] { cboAddress_Click(); }); });
+    connect(cboAddress, &ComboBox::Click, this,
+            [this] { runHandler([&] { cboAddress_Click(); }); });
     connect(cboAddress, &ComboBox::KeyPress, this, &frmBrowser::cboAddress_KeyPress);
     connect(tbToolBar, &Toolbar::ButtonClick, this, &frmBrowser::tbToolBar_ButtonClick);
     connect(timTimer, &QTimer::timeout, this, [this] { runHandler([&] { timTimer_Timer(); }); });
@@ -107,8 +119,14 @@ frmBrowser::~frmBrowser()
     brwWebBrowser->NavigateComplete2 = nullptr;
 }
 
-double frmBrowser::ScaleWidth() const { return twips::fromPixelsX(width()); }
-double frmBrowser::ScaleHeight() const { return twips::fromPixelsY(height()); }
+double frmBrowser::ScaleWidth() const
+{
+    return twips::fromPixelsX(width());
+}
+double frmBrowser::ScaleHeight() const
+{
+    return twips::fromPixelsY(height());
+}
 
 void frmBrowser::Show()
 {
@@ -168,7 +186,8 @@ void frmBrowser::Form_Resize()
     r.step([&] { cboAddress->setWidth(ScaleWidth() - 100); });
     r.step([&] { brwWebBrowser->setWidth(ScaleWidth() - 100); });
     r.step([&] {
-        brwWebBrowser->setHeight(ScaleHeight() - (topOf(*picAddress) + heightOf(*picAddress)) - 100);
+        brwWebBrowser->setHeight(ScaleHeight() - (topOf(*picAddress) + heightOf(*picAddress)) -
+                                 100);
     });
 }
 

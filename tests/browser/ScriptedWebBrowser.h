@@ -45,7 +45,10 @@ public:
         raiseDownloadComplete();
     }
     // One of the page's frames completes; the top-level page stays.
-    void frameComplete(const QString& frameAddress) { raiseNavigateComplete2(&frame, frameAddress); }
+    void frameComplete(const QString& frameAddress)
+    {
+        raiseNavigateComplete2(&frame, frameAddress);
+    }
     void downloadComplete() { raiseDownloadComplete(); }
 
 private:

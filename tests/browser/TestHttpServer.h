@@ -58,9 +58,9 @@ private:
             status = "404 Not Found";
             body = "<html><head><title>Not Found Here</title></head><body>gone</body></html>";
         }
-        socket.write("HTTP/1.1 " + status + "\r\nContent-Type: text/html; charset=utf-8\r\n"
-                     + headers + "Content-Length: " + QByteArray::number(body.size())
-                     + "\r\nConnection: close\r\n\r\n" + body);
+        socket.write("HTTP/1.1 " + status + "\r\nContent-Type: text/html; charset=utf-8\r\n" +
+                     headers + "Content-Length: " + QByteArray::number(body.size()) +
+                     "\r\nConnection: close\r\n\r\n" + body);
         socket.disconnectFromHost();
     }
 

@@ -8,8 +8,8 @@
 #include "controls/Toolbar.h"
 
 #include <QAction>
-#include <QMdiArea>
 #include <QEventLoop>
+#include <QMdiArea>
 #include <QTimer>
 
 #include <functional>
@@ -20,8 +20,10 @@ constexpr int Patience = 30000;
 
 QByteArray page(const QByteArray& title, const QByteArray& body)
 {
-    return "<html><head><title>" + title + "</title><style>html,body{margin:0;height:100%}"
-           "a{display:block;height:100%}</style></head><body>" + body + "</body></html>";
+    return "<html><head><title>" + title +
+           "</title><style>html,body{margin:0;height:100%}"
+           "a{display:block;height:100%}</style></head><body>" +
+           body + "</body></html>";
 }
 
 QStringList history(const frmBrowser& w)
@@ -46,8 +48,8 @@ private:
 
     frmBrowser& open(const QString& start)
     {
-        WebBrowser* control = webengine::createWebBrowser(
-            nullptr, {url("/control-home"), url("/control-search")});
+        WebBrowser* control =
+            webengine::createWebBrowser(nullptr, {url("/control-home"), url("/control-search")});
         window = std::make_unique<frmBrowser>(control);
         window->resize(800, 600);
         window->StartingAddress = start;
@@ -194,8 +196,8 @@ private slots:
         QVERIFY(settlesAt("Control Home"));
         click("Search");
         QVERIFY(settlesAt("Control Search"));
-        QCOMPARE(history(w), (QStringList{url("/control-search"), url("/control-home"),
-                                          url("/one")}));
+        QCOMPARE(history(w),
+                 (QStringList{url("/control-search"), url("/control-home"), url("/one")}));
     }
 
     void eachWindowOpensAtTheBuiltInHomePage()

@@ -59,9 +59,10 @@ private slots:
         // Each step: "page <url>" completes a top-level navigation there, "frame" a frame's.
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("start page reached as set") << A << QStringList{"page " + A} << QStringList{A};
-        QTest::newRow("A, B, A leaves A, B") << A << QStringList{"page " + A, "page " + B, "page " + A}
-                                             << QStringList{A, B};
+        QTest::newRow("start page reached as set")
+            << A << QStringList{"page " + A} << QStringList{A};
+        QTest::newRow("A, B, A leaves A, B")
+            << A << QStringList{"page " + A, "page " + B, "page " + A} << QStringList{A, B};
         QTest::newRow("redirect keeps the starting address below")
             << A << QStringList{"page " + B} << QStringList{B, A};
         QTest::newRow("letter case makes another entry")
@@ -172,12 +173,18 @@ private slots:
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("call");
-        QTest::newRow("Back") << "Back" << "GoBack";
-        QTest::newRow("Forward") << "Forward" << "GoForward";
-        QTest::newRow("Refresh") << "Refresh" << "Refresh";
-        QTest::newRow("Home, the control's own page") << "Home" << "GoHome";
-        QTest::newRow("Search") << "Search" << "GoSearch";
-        QTest::newRow("Stop") << "Stop" << "Stop";
+        QTest::newRow("Back") << "Back"
+                              << "GoBack";
+        QTest::newRow("Forward") << "Forward"
+                                 << "GoForward";
+        QTest::newRow("Refresh") << "Refresh"
+                                 << "Refresh";
+        QTest::newRow("Home, the control's own page") << "Home"
+                                                      << "GoHome";
+        QTest::newRow("Search") << "Search"
+                                << "GoSearch";
+        QTest::newRow("Stop") << "Stop"
+                              << "Stop";
     }
 
     void toolbarButtons()

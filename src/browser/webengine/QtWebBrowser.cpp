@@ -24,7 +24,8 @@ bool isAddressTitle(const QString& title, const QUrl& url)
     if (title.isEmpty())
         return true;
     const QUrl asUrl = QUrl::fromUserInput(title);
-    return title == url.toString() || asUrl == url || asUrl == url.adjusted(QUrl::StripTrailingSlash);
+    return title == url.toString() || asUrl == url ||
+           asUrl == url.adjusted(QUrl::StripTrailingSlash);
 }
 } // namespace
 
@@ -43,7 +44,10 @@ QtWebBrowser::QtWebBrowser(QWidget* parent, WebBrowserPages p)
 }
 
 // The view goes with the widget's children, after this part is gone: it must not call back.
-QtWebBrowser::~QtWebBrowser() { engineView->page()->disconnect(this); }
+QtWebBrowser::~QtWebBrowser()
+{
+    engineView->page()->disconnect(this);
+}
 
 void QtWebBrowser::resizeEvent(QResizeEvent* e)
 {
@@ -87,8 +91,14 @@ void QtWebBrowser::GoForward()
     requestSent();
 }
 
-void QtWebBrowser::GoHome() { load(QUrl::fromUserInput(pages.homePage)); }
-void QtWebBrowser::GoSearch() { load(QUrl::fromUserInput(pages.searchPage)); }
+void QtWebBrowser::GoHome()
+{
+    load(QUrl::fromUserInput(pages.homePage));
+}
+void QtWebBrowser::GoSearch()
+{
+    load(QUrl::fromUserInput(pages.searchPage));
+}
 
 void QtWebBrowser::Refresh()
 {
@@ -105,7 +115,10 @@ void QtWebBrowser::Stop()
     pendingExpiry.stop();
 }
 
-bool QtWebBrowser::Busy() const { return requestPending || loading; }
+bool QtWebBrowser::Busy() const
+{
+    return requestPending || loading;
+}
 
 QString QtWebBrowser::LocationName() const
 {
@@ -116,7 +129,10 @@ QString QtWebBrowser::LocationName() const
     return url.toString(QUrl::PreferLocalFile | QUrl::RemovePassword);
 }
 
-QString QtWebBrowser::LocationURL() const { return engineView->url().toString(); }
+QString QtWebBrowser::LocationURL() const
+{
+    return engineView->url().toString();
+}
 
 void QtWebBrowser::loadingChanged(const QWebEngineLoadingInfo& info)
 {
@@ -136,10 +152,11 @@ void QtWebBrowser::loadingChanged(const QWebEngineLoadingInfo& info)
         loading = false;
         // A failure that still showed a document (an error status with the server's page, or
         // the engine's error page) completed a navigation; one that showed nothing did not.
-        if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus || committed
-            || info.isErrorPage())
-            raiseNavigateComplete2(this, LocationURL());
-        raiseDownloadComplete();
+        if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus || committed ||
+            info.isErrorPage())
+            completed();
+        else
+            raiseDownloadComplete();
         return;
     }
 }
