@@ -164,6 +164,25 @@ private slots:
         QCOMPARE(history(w), (QStringList{url("/missing"), url("/one")}));
     }
 
+    void refusedAddressesChangeNothing_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("script in the page") << "javascript:document.title='Hijacked'";
+    }
+
+    void refusedAddressesChangeNothing()
+    {
+        QFETCH(QString, typed);
+        frmBrowser& w = open(url("/one"));
+        QVERIFY(settlesAt("Page One"));
+        enter(typed);
+        QVERIFY(w.timTimer->isActive());
+        QVERIFY(settlesAt("Page One"));
+        QCOMPARE(history(w), QStringList{url("/one")});
+        QCOMPARE(w.cboAddress->Text(), typed);
+    }
+
     void untitledPageIsNamedByItsAddress()
     {
         open(url("/untitled"));

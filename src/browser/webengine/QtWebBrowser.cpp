@@ -60,6 +60,9 @@ void QtWebBrowser::Navigate(const QString& URL)
     const QUrl url = QUrl::fromUserInput(URL.trimmed());
     if (URL.trimmed().isEmpty() || !url.isValid())
         refuse(QStringLiteral("Invalid address: %1").arg(URL));
+    // A script address typed or pasted into the box would run inside the page shown.
+    if (url.scheme() == QLatin1String("javascript"))
+        refuse(QStringLiteral("Script addresses are not opened: %1").arg(URL));
     load(url);
 }
 
