@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QTextFormat>
 #include <QtMath>
 
 namespace rtf {
@@ -12,8 +11,5 @@ inline int twipsFromPixels(qreal pixels)
 {
     return qRound(pixels * twipsPerPixel);
 }
-
-// Hidden text (\v) has no QTextCharFormat property of its own.
-constexpr int hiddenTextProperty = QTextFormat::UserProperty + 0x52;
 
 } // namespace rtf

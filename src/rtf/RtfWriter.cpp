@@ -214,32 +214,38 @@ void RtfWriter::writeTable(QTextTable* table, int depth, int totalWidth)
         edges[c] = edge;
     }
 
+    const Qt::Alignment align = table->format().alignment();
+    const char* rowAlignment = align & Qt::AlignHCenter ? "\\trqc"
+                               : align & Qt::AlignRight ? "\\trqr"
+                                                        : "";
     const Ending cellEnding = depth > 1 ? Ending::NestedCell : Ending::Cell;
     for (int r = 0; r < rows; ++r) {
         QByteArray rowDefinition = QByteArrayLiteral("\\trowd\\trgaph108\\trleft0");
-        if (depth > 1) {
+        if (depth > 1)
             rowDefinition.prepend("{\\*\\nesttableprops");
-        }
-        for (int c = 0; c < columns;) {
+        rowDefinition.append(rowAlignment);
+        for (int c = 0; c < columns; ++c) {
             const QTextTableCell cell = table->cellAt(r, c);
+            if (cell.column() != c)
+                rowDefinition.append("\\clmrg");
+            else if (cell.columnSpan() > 1)
+                rowDefinition.append("\\clmgf");
             if (cell.row() != r)
                 rowDefinition.append("\\clvmrg");
             else if (cell.rowSpan() > 1)
                 rowDefinition.append("\\clvmgf");
-            c += qMax(cell.columnSpan() - (c - cell.column()), 1);
-            appendControl(rowDefinition, "\\cellx", edges[qMin(c, columns) - 1]);
+            appendControl(rowDefinition, "\\cellx", edges[c]);
         }
         if (depth == 1)
             out.append(rowDefinition).append('\n');
-        for (int c = 0; c < columns;) {
+        for (int c = 0; c < columns; ++c) {
             const QTextTableCell cell = table->cellAt(r, c);
-            c += qMax(cell.columnSpan() - (c - cell.column()), 1);
-            if (cell.row() != r) {
+            if (cell.row() != r || cell.column() != c) {
                 writeBlock(QTextBlock(), depth, cellEnding);
                 continue;
             }
-            const int cellWidth = edges[qMin(c, columns) - 1] -
-                                  (cell.column() > 0 ? edges[cell.column() - 1] : 0);
+            const int cellWidth = edges[qMin(c + cell.columnSpan(), columns) - 1] -
+                                  (c > 0 ? edges[c - 1] : 0);
             for (QTextFrame::iterator it = cell.begin(); !it.atEnd();) {
                 QTextFrame* child = it.currentFrame();
                 const QTextBlock block = it.currentBlock();
@@ -426,8 +432,6 @@ const RtfWriter::Run& RtfWriter::run(int formatIndex)
         r.controls.append("\\caps");
     else if (format.fontCapitalization() == QFont::SmallCaps)
         r.controls.append("\\scaps");
-    if (format.property(hiddenTextProperty).toBool())
-        r.controls.append("\\v");
     if (format.hasProperty(QTextFormat::ForegroundBrush) &&
         format.foreground().style() != Qt::NoBrush)
         appendControl(r.controls, "\\cf", colourIndex(format.foreground().color()));

@@ -70,6 +70,7 @@ private slots:
     void everyParagraphStartsWithPard();
     void table();
     void mergedCells();
+    void tableAlignment();
     void nestedTable();
     void adjacentEqualImages();
     void hyperlink();
@@ -319,9 +320,19 @@ void TestRtfWriter::mergedCells()
     table->mergeCells(0, 0, 1, 2);
     table->mergeCells(0, 2, 2, 1);
     const QByteArray rtf = rtf::write(doc);
-    QVERIFY(rtf.contains("\\trowd\\trgaph108\\trleft0\\cellx6240\\clvmgf\\cellx9360\n"));
+    QVERIFY(rtf.contains(
+        "\\trowd\\trgaph108\\trleft0\\clmgf\\cellx3120\\clmrg\\cellx6240\\clvmgf\\cellx9360\n"));
     QVERIFY(rtf.contains("\\trowd\\trgaph108\\trleft0\\cellx3120\\cellx6240\\clvmrg\\cellx9360\n"));
-    QCOMPARE(rtf.count("\\cell\n"), 5);
+    QCOMPARE(rtf.count("\\cell\n"), 6);
+}
+
+void TestRtfWriter::tableAlignment()
+{
+    QTextDocument doc;
+    QTextTableFormat format;
+    format.setAlignment(Qt::AlignHCenter);
+    QTextCursor(&doc).insertTable(2, 1, format);
+    QCOMPARE(rtf::write(doc).count("\\trowd\\trgaph108\\trleft0\\trqc\\cellx9360\n"), 2);
 }
 
 void TestRtfWriter::nestedTable()
