@@ -98,7 +98,7 @@ QByteArray RtfWriter::write()
     out.clear();
     formats = doc.allFormats();
     out.reserve(doc.characterCount() * 5 / 4 + 4096);
-    writeFrame(doc.rootFrame(), 0, Ending::None);
+    writeFrame(doc.rootFrame(), 0);
     out.append("}\n");
     out.prepend(header());
     return std::move(out);
@@ -177,7 +177,7 @@ QByteArray RtfWriter::listTables() const
     return table + overrides;
 }
 
-void RtfWriter::writeFrame(const QTextFrame* frame, int depth, Ending lastEnding)
+void RtfWriter::writeFrame(const QTextFrame* frame, int depth)
 {
     for (QTextFrame::iterator it = frame->begin(); !it.atEnd();) {
         QTextFrame* child = it.currentFrame();
@@ -186,9 +186,9 @@ void RtfWriter::writeFrame(const QTextFrame* frame, int depth, Ending lastEnding
         if (auto* table = qobject_cast<QTextTable*>(child))
             writeTable(table, depth + 1, defaultTableWidth);
         else if (child)
-            writeFrame(child, depth, Ending::Paragraph);
+            writeFrame(child, depth);
         else
-            writeBlock(block, depth, it.atEnd() ? lastEnding : Ending::Paragraph);
+            writeBlock(block, depth, Ending::Paragraph);
     }
 }
 
@@ -253,7 +253,7 @@ void RtfWriter::writeTable(QTextTable* table, int depth, int totalWidth)
                 if (auto* nested = qobject_cast<QTextTable*>(child))
                     writeTable(nested, depth + 1, cellWidth);
                 else if (child)
-                    writeFrame(child, depth, Ending::Paragraph);
+                    writeFrame(child, depth);
                 else
                     writeBlock(block, depth, it.atEnd() ? cellEnding : Ending::Paragraph);
             }
@@ -289,14 +289,14 @@ void RtfWriter::writeBlock(const QTextBlock& block, int depth, Ending ending)
                 if (!link.isEmpty())
                     openLink(link);
             }
+            out.append('{').append(r.controls);
             if (r.image) {
                 const QTextImageFormat format = fragment.charFormat().toImageFormat();
                 for (int i = 0; i < fragment.length(); ++i)
                     writeImage(format);
-                continue;
+            } else {
+                appendEscaped(out, fragment.text());
             }
-            out.append('{').append(r.controls);
-            appendEscaped(out, fragment.text());
             out.append('}');
         }
         if (!link.isEmpty())
@@ -311,9 +311,6 @@ void RtfWriter::writeBlock(const QTextBlock& block, int depth, Ending ending)
         break;
     case Ending::NestedCell:
         out.append("\\nestcell\n");
-        break;
-    case Ending::None:
-        out.append('\n');
         break;
     }
 }

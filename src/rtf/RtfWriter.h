@@ -31,7 +31,8 @@ public:
     QByteArray write();
 
 private:
-    enum class Ending { Paragraph, Cell, NestedCell, None };
+    // Every paragraph ends with \\par, the document's last one too, as word processors write it.
+    enum class Ending { Paragraph, Cell, NestedCell };
 
     struct Run
     {
@@ -48,7 +49,7 @@ private:
         int height = 0;
     };
 
-    void writeFrame(const QTextFrame* frame, int depth, Ending lastEnding);
+    void writeFrame(const QTextFrame* frame, int depth);
     void writeTable(QTextTable* table, int depth, int totalWidth);
     void writeBlock(const QTextBlock& block, int depth, Ending ending);
     void writeListMarker(const QTextBlock& block, QTextList* list);

@@ -116,16 +116,30 @@ private:
                         .arg(f.lineHeightType() ? qRound(f.lineHeight()) : 0)
                         .arg(int(f.pageBreakPolicy()))
                         .arg(list(block));
+        // Fragments that differ only in properties we do not carry read back as one run.
+        QString text;
+        QString looks;
+        auto flush = [&] {
+            if (!text.isEmpty())
+                d += QStringLiteral("\n  '%1' %2").arg(text, looks);
+            text.clear();
+        };
         for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             const QTextCharFormat cf = fragment.charFormat();
             if (cf.isImageFormat()) {
+                flush();
                 for (int i = 0; i < fragment.length(); ++i)
                     d += QStringLiteral("\n  [%1] %2").arg(image(cf.toImageFormat()), run(cf));
-            } else {
-                d += QStringLiteral("\n  '%1' %2").arg(fragment.text(), run(cf));
+                continue;
             }
+            const QString l = run(cf);
+            if (l != looks)
+                flush();
+            looks = l;
+            text += fragment.text();
         }
+        flush();
         blocks << d;
     }
 
@@ -165,10 +179,19 @@ void compareDescriptions(const Description& expected, const Description& actual,
                          const QByteArray& rtf)
 {
     for (qsizetype i = 0; i < qMin(expected.blocks.size(), actual.blocks.size()); ++i) {
-        if (expected.blocks[i] != actual.blocks[i]) {
-            qWarning().noquote() << "written:\n" << rtf;
-            QCOMPARE(actual.blocks[i], expected.blocks[i]);
-        }
+        const QString& e = expected.blocks[i];
+        const QString& a = actual.blocks[i];
+        if (e == a)
+            continue;
+        qsizetype at = 0;
+        while (at < qMin(a.size(), e.size()) && a[at] == e[at])
+            ++at;
+        qWarning().noquote() << "block" << i << "differs at" << at << "\n  read:    "
+                             << a.mid(qMax(0, at - 40), 120) << "\n  written: "
+                             << e.mid(qMax(0, at - 40), 120);
+        if (qEnvironmentVariableIsSet("VANTOREL_SHOW_RTF"))
+            qWarning().noquote() << rtf;
+        QCOMPARE(a, e);
     }
     QCOMPARE(actual.blocks.size(), expected.blocks.size());
     QCOMPARE(actual.tables, expected.tables);

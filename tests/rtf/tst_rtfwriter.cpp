@@ -281,7 +281,7 @@ void TestRtfWriter::everyParagraphStartsWithPard()
     QCOMPARE(body, QByteArray("\\pard\\ql{\\f0\\fs24 one}\\par\n"
                               "\\pard\\qc{\\f0\\fs24 two}\\par\n"
                               "\\pard\\ql\\par\n"
-                              "\\pard\\ql{\\f0\\fs24 four}\n"));
+                              "\\pard\\ql{\\f0\\fs24 four}\\par\n"));
 }
 
 void TestRtfWriter::table()
@@ -369,6 +369,8 @@ void TestRtfWriter::adjacentEqualImages()
     QCOMPARE(doc.begin().begin().fragment().length(), 2);
     const QByteArray rtf = rtf::write(doc);
     QCOMPARE(rtf.count("{\\pict\\pngblip\\picw4\\pich3\\picwgoal600\\pichgoal450\n89504e47"), 2);
+    QVERIFY(rtf.contains("\\fs" + QByteArray::number(qRound(doc.defaultFont().pointSizeF() * 2)) +
+                         " {\\pict"));
     QVERIFY(bracesBalanced(rtf));
 }
 
@@ -459,7 +461,7 @@ void TestRtfWriter::emptySelection()
     QVERIFY(rtf.startsWith("{\\rtf1\\ansi\\ansicpg1252\\deff0"));
     QVERIFY(rtf.contains("{\\fonttbl"));
     QVERIFY(!rtf.contains("text"));
-    QCOMPARE(bodyOf(rtf), QByteArray("\\pard\\ql\n"));
+    QCOMPARE(bodyOf(rtf), QByteArray("\\pard\\ql\\par\n"));
     QVERIFY(bracesBalanced(rtf));
 }
 
