@@ -91,7 +91,7 @@ GeneratedRtf wordProcessorDocument(int paragraphs, unsigned seed)
         out.rtf.append(QByteArray::number(1000000 + random.bounded(9000000)));
         out.rtf.append(" \\rtlch\\fcs1 \\af0\\afs22\\alang1025 \\ltrch\\fcs0 \\f0\\fs22"
                        "\\lang1033\\langfe1033\\cgrid\\langnp1033\\langfenp1033 ");
-        const int runs = heading ? 1 : 4 + int(random.bounded(4));
+        const int runs = heading ? 1 : 4 + int(random.bounded(3));
         for (int r = 0; r < runs; ++r) {
             out.rtf.append("{\\rtlch\\fcs1 \\af0 \\ltrch\\fcs0 ");
             const quint32 style = random.bounded(8);
