@@ -1169,7 +1169,7 @@ int Parser::blockFormatIndex(const BlockState& b)
 
 int Parser::levelFor(int itap) const
 {
-    return std::min({itap, int(tables.size()) + 1, kMaxTableDepth});
+    return std::min(itap, kMaxTableDepth);
 }
 
 model::Container& Parser::target(int level)
@@ -1215,6 +1215,8 @@ void Parser::finishParagraph(int level)
         const auto list = ov == overrides.end() ? lists.end() : lists.find(ov->second);
         if (list != lists.end() && size_t(s.para.level) < list->second.size())
             paragraph.listItem.style = styleForNfc(list->second[size_t(s.para.level)].nfc);
+        else if (s.para.legacyStyle != QTextListFormat::ListStyleUndefined)
+            paragraph.listItem.style = s.para.legacyStyle;
     } else if (s.para.legacyStyle != QTextListFormat::ListStyleUndefined) {
         paragraph.hasListItem = true;
         paragraph.listItem.list = -100 + int(s.para.legacyStyle);

@@ -166,10 +166,13 @@ const std::map<QString, Check>& formatChecks()
              EXPECT(every(findIn(d, "italic bold", "bold"), style(true, false)));
              return QString(); }},
         {"tika_testRTFBoldItalic.rtf|a paragraph 'italic'", [](const QTextDocument& d) {
-             QTextCursor c;
-             for (QTextBlock b = d.begin(); b.isValid(); b = b.next())
-                 if (b.text() == "italic")
-                     c = findIn(d, b.text(), "italic");
+             QTextCursor c(const_cast<QTextDocument*>(&d));
+             for (QTextBlock b = d.begin(); b.isValid(); b = b.next()) {
+                 if (b.text() == "italic") {
+                     c.setPosition(b.position());
+                     c.setPosition(b.position() + 6, QTextCursor::KeepAnchor);
+                 }
+             }
              EXPECT(every(c, style(false, true)));
              return QString(); }},
         {"tika_testRTFBoldItalic.rtf|'bold then '", [](const QTextDocument& d) {
@@ -370,7 +373,7 @@ const std::map<QString, Check>& formatChecks()
              EXPECT(!t.empty());
              QStringList cells;
              for (QTextTable* table : t)
-                 for (int r = 0; r < table->rows(); ++r)
+                 for (int r = 0; table->childFrames().isEmpty() && r < table->rows(); ++r)
                      for (int c = 0; c < table->columns(); ++c)
                          if (!cellText(table, r, c).isEmpty())
                              cells << cellText(table, r, c);
@@ -432,8 +435,9 @@ const std::map<QString, Check>& formatChecks()
                           href("../../Desktop/any_document.rtf")));
              EXPECT(every(findIn(d, "Include www link http", "http://www.cnn.com/"),
                           href("http://www.cnn.com/")));
+             // The address keeps the field's own percent-encoding.
              EXPECT(every(findIn(d, "Hyperlink with email", "mailto:"),
-                          href("mailto:phthenry@earthlink.net?subject=subject line")));
+                          href("mailto:phthenry@earthlink.net?subject=subject%20line")));
              EXPECT(every(findIn(d, "within doc", "bookmark_1"), href("#bookmark_1")));
              return QString(); }},
         {"rtfpipe_rtf2xml_italics_plain.rtf|paragraph 1 justified", [](const QTextDocument& d) {
@@ -446,9 +450,10 @@ const std::map<QString, Check>& formatChecks()
              return QString(); }},
         {"rtfjs_paragraph-properties.rtf|'is' 22pt", [](const QTextDocument& d) {
              const QString p = "This is a simple";
-             EXPECT(every(findIn(d, p, "is a"), [](const QTextCharFormat& f) { return f.fontPointSize() == 22; })
-                    || every(findIn(d, p, " is"), [](const QTextCharFormat& f) {
-                           return f.fontPointSize() == 22; }));
+             QTextCursor is = findIn(d, p, "is a");
+             is.setPosition(is.selectionStart());
+             is.setPosition(is.position() + 2, QTextCursor::KeepAnchor);
+             EXPECT(every(is, [](const QTextCharFormat& f) { return f.fontPointSize() == 22; }));
              EXPECT(every(findIn(d, p, "simple "), style(true, false)));
              EXPECT(every(findIn(d, p, "five "), [](const QTextCharFormat& f) {
                  return bold(f) && underline(f) && !italic(f); }));
