@@ -6,13 +6,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static std::unique_ptr<QGuiApplication> app;
-    app = std::make_unique<QGuiApplication>(*argc, *argv);
+    // Never destroyed: libFuzzer exits through exit(), after Qt's own statics are gone.
+    static auto* app = new QGuiApplication(*argc, *argv);
+    (void)app;
     return 0;
 }
 
