@@ -33,7 +33,6 @@ private:
     QTextCursor cursor;
     bool blockUsed = false;
     std::map<std::pair<int, int>, QTextList*> lists;
-    int depth = 0;
 };
 
 } // namespace rtf

@@ -76,7 +76,8 @@ Map makeMap()
           "bkmkstart", "bkmkend", "shp", "shpinst", "shprslt", "shptxt", "do", "txe", "xe",
           "tc", "tcn", "private", "revtbl", "rsidtbl", "generator", "xmlnstbl", "latentstyles",
           "themedata", "colorschememapping", "datastore", "pgdsctbl", "listname", "leveltext",
-          "levelnumbers", "pntxta", "pntxtb", "objdata", "objclass", "objname", "datafield",
+          "levelnumbers", "pntxta", "pntxtb", "objdata", "objclass", "objname", "objalias", "objsect",
+          "objitem", "objtopic", "objtime", "datafield",
           "formfield", "template", "docvar", "userprops", "filetbl", "fchars", "lchars",
           "ftnsep", "ftnsepc", "ftncn", "aftnsep", "aftnsepc", "aftncn", "mmathPr",
           "protusertbl", "passwordhash", "wgrffmtfilter", "xmlopen", "xmlclose", "fontemb",
@@ -84,6 +85,10 @@ Map makeMap()
           "pnseclvl", "listpicture", "defchp", "defpap", "htmltag", "mhtmltag", "author",
           "operator", "title", "subject", "comment", "keywords", "doccomm"})
         m.emplace(name, KeywordInfo{K::SkipDestination});
+    for (const char* name :
+         {"uld", "uldash", "uldashd", "uldashdd", "uldb", "ulhwave", "ulldash", "ulth", "ulthd",
+          "ulthdash", "ulthdashd", "ulthdashdd", "ulthldash", "ululdbwave", "ulw", "ulwave"})
+        m.emplace(name, KeywordInfo{K::Underline});
     return m;
 }
 

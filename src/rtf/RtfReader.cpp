@@ -545,9 +545,7 @@ bool Parser::handleDestination(Keyword k)
             s.dest = Dest::Skip;
         return true;
     case Keyword::Object:
-        s.restore = s.dest;
-        s.canRestore = true;
-        s.dest = Dest::Skip;
+        // Its data and class are skipped destinations of their own; \result is shown.
         return true;
     case Keyword::Upr:
         s.restore = s.dest;
@@ -957,8 +955,8 @@ void Parser::routeText(QStringView text, Dest dest)
             fieldInstructions[size_t(field)] += text;
         return;
     }
-    // Decoded text may still hold control characters from \'hh escapes: \'0d and \'0a end
-    // paragraphs (a CR LF pair once), a tab stays, the rest are dropped.
+    // Decoded text may still hold control characters from \'hh escapes: \'0d and \'0a each
+    // end a paragraph, a tab stays, the rest are dropped.
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t u = text[i].unicode();
@@ -966,8 +964,6 @@ void Parser::routeText(QStringView text, Dest dest)
             continue;
         appendBody(text.sliced(start, i - start));
         if (u == '\r' || u == '\n') {
-            if (u == '\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-                ++i;
             if (top().dest == Dest::Body)
                 endParagraph();
         }
@@ -1034,7 +1030,7 @@ void Parser::appendUnit(char16_t unit)
 void Parser::appendUnicode(int value)
 {
     const GroupState& s = top();
-    if (value < 0)
+    if (value < 0 && value >= -32768)
         value += 65536;
     const char16_t unit = value >= 0 && value <= 0xFFFF ? char16_t(value) : char16_t(0xFFFD);
     if (s.dest == Dest::FieldInst) {
@@ -1173,7 +1169,7 @@ int Parser::blockFormatIndex(const BlockState& b)
 
 int Parser::levelFor(int itap) const
 {
-    return std::min({itap, int(tables.size()) + 1, kMaxTableDepth});
+    return std::min(itap, kMaxTableDepth);
 }
 
 model::Container& Parser::target(int level)
@@ -1219,6 +1215,8 @@ void Parser::finishParagraph(int level)
         const auto list = ov == overrides.end() ? lists.end() : lists.find(ov->second);
         if (list != lists.end() && size_t(s.para.level) < list->second.size())
             paragraph.listItem.style = styleForNfc(list->second[size_t(s.para.level)].nfc);
+        else if (s.para.legacyStyle != QTextListFormat::ListStyleUndefined)
+            paragraph.listItem.style = s.para.legacyStyle;
     } else if (s.para.legacyStyle != QTextListFormat::ListStyleUndefined) {
         paragraph.hasListItem = true;
         paragraph.listItem.list = -100 + int(s.para.legacyStyle);
