@@ -1,9 +1,11 @@
-// Placeholder reader until the full one lands: plain text only.
 #include "Rtf.h"
 
+#include "RtfDocumentBuilder.h"
+#include "RtfReader.h"
+
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextDocumentFragment>
 
 namespace rtf {
 
@@ -17,54 +19,46 @@ bool isRtf(QByteArrayView bytes)
 }
 
 namespace {
-QString plainText(QByteArrayView rtf)
+Result notRtf()
 {
-    QString out;
-    int depth = 0;
-    for (qsizetype i = 0; i < rtf.size(); ++i) {
-        const char c = rtf[i];
-        if (c == '{') {
-            ++depth;
-        } else if (c == '}') {
-            --depth;
-        } else if (c == '\\') {
-            qsizetype j = i + 1;
-            QByteArray word;
-            while (j < rtf.size() && std::isalpha(static_cast<unsigned char>(rtf[j])))
-                word += rtf[j++];
-            while (j < rtf.size() && (std::isdigit(static_cast<unsigned char>(rtf[j])) || rtf[j] == '-'))
-                ++j;
-            if (j < rtf.size() && rtf[j] == ' ')
-                ++j;
-            if (word.isEmpty() && j < rtf.size()) {
-                out += QChar::fromLatin1(rtf[j]);
-                ++j;
-            }
-            if (word == "par")
-                out += QChar('\n');
-            i = j - 1;
-        } else if (c != '\r' && c != '\n' && depth == 1) {
-            out += QChar::fromLatin1(c);
-        }
-    }
-    return out;
+    return {false, QStringLiteral("The data is not RTF: it does not start with {\\rtf.")};
 }
-
 } // namespace
 
 Result readInto(QTextDocument& doc, QByteArrayView rtf)
 {
     if (!isRtf(rtf))
-        return {false, QStringLiteral("not RTF")};
-    doc.setPlainText(plainText(rtf));
+        return notRtf();
+    RtfReader::Outcome outcome = RtfReader::read(rtf);
+    if (!outcome.ok)
+        return {false, outcome.error};
+    // Everything that can fail has happened: only now is the document touched.
+    const bool undo = doc.isUndoRedoEnabled();
+    doc.setUndoRedoEnabled(false);
+    doc.clear();
+    QTextCursor cursor(&doc);
+    cursor.beginEditBlock();
+    RtfDocumentBuilder(outcome.document, cursor).build(true);
+    cursor.endEditBlock();
+    doc.setUndoRedoEnabled(undo);
+    doc.setModified(false);
     return {};
 }
 
 Result insertAt(QTextCursor& cursor, QByteArrayView rtf)
 {
     if (!isRtf(rtf))
-        return {false, QStringLiteral("not RTF")};
-    cursor.insertText(plainText(rtf));
+        return notRtf();
+    RtfReader::Outcome outcome = RtfReader::read(rtf);
+    if (!outcome.ok)
+        return {false, outcome.error};
+    // One edit block: the insertion is one undo step of the document it goes into.
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    RtfDocumentBuilder builder(outcome.document, cursor);
+    builder.build(cursor.block().length() <= 1);
+    cursor.setPosition(builder.end().position());
+    cursor.endEditBlock();
     return {};
 }
 

@@ -1,38 +1,27 @@
-// Placeholder writer until the full one lands: plain text only.
 #include "Rtf.h"
+#include "RtfWriter.h"
 
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 
 namespace rtf {
-namespace {
-QByteArray escape(const QString& text)
-{
-    QByteArray out;
-    for (QChar ch : text) {
-        const ushort u = ch.unicode();
-        if (u == '\\' || u == '{' || u == '}')
-            out += '\\' + QByteArray(1, char(u));
-        else if (u == QChar::ParagraphSeparator || u == '\n')
-            out += "\\par\n";
-        else if (u < 0x80)
-            out += char(u);
-        else
-            out += "\\u" + QByteArray::number(qint16(u)) + '?';
-    }
-    return out;
-}
-} // namespace
 
 QByteArray write(const QTextDocument& doc)
 {
-    return "{\\rtf1\\ansi\\ansicpg1252\\deff0 " + escape(doc.toPlainText()) + "}";
+    return RtfWriter(doc).write();
 }
 
 QByteArray writeSelection(const QTextCursor& cursor)
 {
-    return "{\\rtf1\\ansi\\ansicpg1252\\deff0 " + escape(cursor.selection().toPlainText()) + "}";
+    QTextDocument selection;
+    if (const QTextDocument* source = cursor.document()) {
+        selection.setDefaultFont(source->defaultFont());
+        if (cursor.hasSelection())
+            QTextCursor(&selection).insertFragment(cursor.selection());
+        return RtfWriter(selection, source).write();
+    }
+    return RtfWriter(selection).write();
 }
 
 } // namespace rtf

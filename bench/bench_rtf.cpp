@@ -1,0 +1,151 @@
+// RTF reader and writer benchmarks against QTextDocument::setPlainText of the same text.
+#include "RtfDocumentGenerator.h"
+
+#include "rtf/Rtf.h"
+#include "rtf/RtfTokenizer.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QTextDocument>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+const benchdocs::GeneratedRtf& document(int scale)
+{
+    static std::map<int, benchdocs::GeneratedRtf> documents;
+    auto it = documents.find(scale);
+    if (it == documents.end())
+        it = documents.emplace(scale, benchdocs::wordProcessorDocument(20000 * scale)).first;
+    return it->second;
+}
+
+// The best of a few runs of setPlainText, the yardstick the other figures are divided by.
+double plainTextSeconds(int scale)
+{
+    static std::map<int, double> seconds;
+    auto it = seconds.find(scale);
+    if (it != seconds.end())
+        return it->second;
+    double best = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        QTextDocument doc;
+        QElapsedTimer timer;
+        timer.start();
+        doc.setPlainText(document(scale).text);
+        best = std::min(best, timer.nsecsElapsed() / 1e9);
+    }
+    return seconds.emplace(scale, best).first->second;
+}
+
+void setPlainText(benchmark::State& state)
+{
+    const int scale = int(state.range(0));
+    const QString& text = document(scale).text;
+    for (auto _ : state) {
+        QTextDocument doc;
+        doc.setPlainText(text);
+        benchmark::DoNotOptimize(doc.characterCount());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * text.size() * 2);
+}
+
+void read(benchmark::State& state)
+{
+    const int scale = int(state.range(0));
+    const QByteArray& rtf = document(scale).rtf;
+    double total = 0;
+    for (auto _ : state) {
+        QTextDocument doc;
+        QElapsedTimer timer;
+        timer.start();
+        const rtf::Result result = rtf::readInto(doc, rtf);
+        total += timer.nsecsElapsed() / 1e9;
+        if (!result.ok)
+            state.SkipWithError(qPrintable(result.error));
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * rtf.size());
+    state.counters["MB"] = rtf.size() / 1e6;
+    state.counters["x_setPlainText"] = total / state.iterations() / plainTextSeconds(scale);
+}
+
+void write(benchmark::State& state)
+{
+    const int scale = int(state.range(0));
+    QTextDocument doc;
+    rtf::readInto(doc, document(scale).rtf);
+    qint64 bytes = 0;
+    double total = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const QByteArray rtf = rtf::write(doc);
+        total += timer.nsecsElapsed() / 1e9;
+        bytes = rtf.size();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
+    state.counters["MB"] = bytes / 1e6;
+    state.counters["x_setPlainText"] = total / state.iterations() / plainTextSeconds(scale);
+}
+
+void tokenize(benchmark::State& state)
+{
+    const QByteArray& rtf = document(1).rtf;
+    for (auto _ : state) {
+        rtf::RtfTokenizer tokenizer(rtf);
+        int tokens = 0;
+        while (tokenizer.next().type != rtf::Token::Type::End)
+            ++tokens;
+        benchmark::DoNotOptimize(tokens);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * rtf.size());
+}
+
+void readTrap(benchmark::State& state, QByteArray (*make)(int), int count)
+{
+    const QByteArray rtf = make(count);
+    for (auto _ : state) {
+        QTextDocument doc;
+        const rtf::Result result = rtf::readInto(doc, rtf);
+        if (!result.ok)
+            state.SkipWithError(qPrintable(result.error));
+        benchmark::DoNotOptimize(doc.characterCount());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * rtf.size());
+}
+
+} // namespace
+
+BENCHMARK(setPlainText)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(read)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(write)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(tokenize)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(readTrap, alternatingBoldRuns300k, benchdocs::alternatingBoldRuns, 300000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(readTrap, emptyParagraphs300k, benchdocs::emptyParagraphs, 300000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(readTrap, fonts100k, benchdocs::manyFonts, 100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(readTrap, tableCells20k, benchdocs::tableCells, 20000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,116 @@
+#include "RtfDocumentBuilder.h"
+
+#include <QTextDocument>
+#include <QTextList>
+#include <QTextTable>
+#include <QUrl>
+
+namespace rtf {
+
+RtfDocumentBuilder::RtfDocumentBuilder(const model::Document& document, QTextCursor cursor)
+    : doc(document), cursor(std::move(cursor))
+{
+}
+
+void RtfDocumentBuilder::build(bool applyFirstBlockFormat)
+{
+    QTextDocument* target = cursor.document();
+    for (const model::Image& image : doc.images)
+        target->addResource(QTextDocument::ImageResource, QUrl(image.name), image.image);
+    blockUsed = false;
+    addContainer(doc.body, applyFirstBlockFormat);
+}
+
+void RtfDocumentBuilder::addContainer(const model::Container& items, bool applyFirstFormat)
+{
+    bool first = true;
+    for (const model::Item& item : items) {
+        if (const auto* p = std::get_if<model::Paragraph>(&item)) {
+            addParagraph(*p, !first || applyFirstFormat);
+        } else {
+            addTable(*std::get<std::unique_ptr<model::Table>>(item));
+        }
+        first = false;
+    }
+}
+
+void RtfDocumentBuilder::addParagraph(const model::Paragraph& p, bool applyFormat)
+{
+    const QTextBlockFormat& blockFormat = doc.blockFormats[size_t(p.blockFormat)];
+    const QTextCharFormat& markFormat = doc.charFormats[size_t(p.charFormat)];
+    if (blockUsed) {
+        cursor.insertBlock(blockFormat, markFormat);
+    } else if (applyFormat) {
+        cursor.setBlockFormat(blockFormat);
+        cursor.setBlockCharFormat(markFormat);
+    }
+    blockUsed = true;
+    if (p.hasListItem)
+        addToList(p.listItem);
+    qsizetype at = 0;
+    for (const model::Run& run : p.runs) {
+        if (run.image >= 0) {
+            const model::Image& image = doc.images[size_t(run.image)];
+            QTextImageFormat f;
+            f.merge(doc.charFormats[size_t(run.format)]);
+            f.setName(image.name);
+            f.setWidth(image.width);
+            f.setHeight(image.height);
+            cursor.insertImage(f);
+        } else if (run.length > 0) {
+            cursor.insertText(p.text.mid(at, run.length), doc.charFormats[size_t(run.format)]);
+        }
+        at += run.length;
+    }
+}
+
+void RtfDocumentBuilder::addToList(const model::ListItem& item)
+{
+    const auto key = std::make_pair(item.list, item.level);
+    // A shallower item ends the deeper lists of the same list: their numbering restarts.
+    for (auto it = lists.upper_bound(key); it != lists.end() && it->first.first == item.list;)
+        it = lists.erase(it);
+    const auto found = lists.find(key);
+    if (found != lists.end()) {
+        found->second->add(cursor.block());
+        return;
+    }
+    QTextListFormat format;
+    format.setStyle(item.style);
+    format.setIndent(item.level + 1);
+    lists[key] = cursor.createList(format);
+}
+
+void RtfDocumentBuilder::addTable(const model::Table& table)
+{
+    QTextTableFormat format;
+    format.setAlignment(table.alignment);
+    format.setCellPadding(2);
+    format.setBorder(1);
+    format.setBorderCollapse(true);
+    QList<QTextLength> widths;
+    for (int w : table.columnWidths)
+        widths.append(QTextLength(QTextLength::FixedLength, w / 15.0));
+    format.setColumnWidthConstraints(widths);
+    if (blockUsed) {
+        cursor.insertBlock();
+    }
+    QTextTable* t = cursor.insertTable(table.rows, table.columns, format);
+    const auto savedLists = std::move(lists);
+    lists.clear();
+    for (const model::Cell& cell : table.cells) {
+        cursor = t->cellAt(cell.row, cell.column).firstCursorPosition();
+        blockUsed = false;
+        addContainer(cell.content, true);
+    }
+    lists = savedLists;
+    for (const model::Cell& cell : table.cells) {
+        if (cell.rowSpan > 1 || cell.columnSpan > 1)
+            t->mergeCells(cell.row, cell.column, cell.rowSpan, cell.columnSpan);
+    }
+    cursor = t->lastCursorPosition();
+    cursor.movePosition(QTextCursor::NextCharacter);
+    blockUsed = false;
+}
+
+} // namespace rtf

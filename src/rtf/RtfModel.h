@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+#include <QTextListFormat>
+
+#include <memory>
+#include <variant>
+#include <vector>
+
+// What the reader makes of an RTF document before it touches a QTextDocument: paragraphs with
+// runs, and tables complete with their cells. Building from it cannot fail, so a document is
+// changed only once the whole input has been read.
+namespace rtf::model {
+
+struct Run
+{
+    int length = 0;
+    int format = 0;  // index into Document::charFormats
+    int image = -1;  // index into Document::images: the run is one U+FFFC showing it
+};
+
+struct ListItem
+{
+    int list = 0;    // the RTF list (\lsN), or a negative key for a legacy \pn list
+    int level = 0;   // \ilvlN
+    QTextListFormat::Style style = QTextListFormat::ListDisc;
+};
+
+struct Paragraph
+{
+    QString text;
+    std::vector<Run> runs;
+    int blockFormat = 0;  // index into Document::blockFormats
+    int charFormat = 0;   // the paragraph mark's format, for empty paragraphs
+    bool hasListItem = false;
+    ListItem listItem;
+};
+
+struct Table;
+using Item = std::variant<Paragraph, std::unique_ptr<Table>>;
+using Container = std::vector<Item>;
+
+struct Cell
+{
+    Container content;
+    int row = 0;
+    int column = 0;
+    int rowSpan = 1;
+    int columnSpan = 1;
+};
+
+struct Table
+{
+    int rows = 0;
+    int columns = 0;
+    Qt::Alignment alignment = Qt::AlignLeft;
+    std::vector<int> columnWidths;  // twips
+    std::vector<Cell> cells;        // one per visible cell, in reading order
+};
+
+struct Image
+{
+    QImage image;
+    QString name;
+    double width = 0;  // pixels at 96 dpi
+    double height = 0;
+};
+
+struct Document
+{
+    Container body;
+    std::vector<QTextCharFormat> charFormats;
+    std::vector<QTextBlockFormat> blockFormats;
+    std::vector<Image> images;
+};
+
+} // namespace rtf::model

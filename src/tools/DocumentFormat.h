@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+class QTextDocument;
+
+// The formats vantorel-convert reads and writes, and the conversions between them and a
+// QTextDocument.
+namespace convert {
+
+enum class DocumentFormat { Rtf, Txt, Html, Md };
+
+// "rtf", "vtl", "txt", "html", "md" and their usual spellings, any case.
+std::optional<DocumentFormat> formatFromName(const QString& name);
+
+// The format a file name's extension stands for.
+std::optional<DocumentFormat> formatFromPath(const QString& path);
+
+// Fills doc from bytes in the given format; on failure returns a one-line reason.
+std::optional<QString> readDocument(QTextDocument& doc, const QByteArray& bytes,
+                                    DocumentFormat format, const QUrl& baseUrl);
+
+QByteArray writeDocument(const QTextDocument& doc, DocumentFormat format);
+
+// Paragraphs joined by one "\n", line breaks inside a paragraph written as "\n" as well.
+QString plainText(const QTextDocument& doc);
+
+} // namespace convert

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFragment>
+
+#include <optional>
+
+namespace rtftest {
+
+// The document's text as the corpus writes it: one \n between paragraphs (table cells
+// included, in reading order) and for each \line.
+inline QString plainText(const QTextDocument& doc)
+{
+    QString out;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        if (b != doc.begin())
+            out += u'\n';
+        out += b.text();
+    }
+    out.replace(QChar::LineSeparator, u'\n');
+    return out;
+}
+
+// The character format of every character of the first occurrence of text, or nothing when
+// the text is absent or its characters differ in the property tested.
+template <typename Get>
+std::optional<decltype(std::declval<Get>()(QTextCharFormat()))>
+formatOf(const QTextDocument& doc, const QString& text, Get get)
+{
+    const QTextCursor found = doc.find(text);
+    if (found.isNull())
+        return std::nullopt;
+    std::optional<decltype(get(QTextCharFormat()))> value;
+    for (int pos = found.selectionStart(); pos < found.selectionEnd(); ++pos) {
+        QTextCursor c(const_cast<QTextDocument*>(&doc));
+        c.setPosition(pos + 1);
+        const auto v = get(c.charFormat());
+        if (value && *value != v)
+            return std::nullopt;
+        value = v;
+    }
+    return value;
+}
+
+inline bool isBold(const QTextCharFormat& f) { return f.fontWeight() == QFont::Bold; }
+
+inline std::optional<Qt::Alignment> alignmentOf(const QTextDocument& doc, const QString& text)
+{
+    const QTextCursor found = doc.find(text);
+    if (found.isNull())
+        return std::nullopt;
+    return found.block().blockFormat().alignment() & Qt::AlignHorizontal_Mask;
+}
+
+} // namespace rtftest

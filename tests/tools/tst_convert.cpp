@@ -1,0 +1,243 @@
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace {
+
+struct Outcome
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Outcome runConvert(const QStringList& arguments, const QByteArray& input = {},
+                   const QString& workingDirectory = {})
+{
+    QProcess process;
+    if (!workingDirectory.isEmpty())
+        process.setWorkingDirectory(workingDirectory);
+    process.start(QStringLiteral(VANTOREL_BIN_DIR "/vantorel-convert"), arguments);
+    if (!process.waitForStarted())
+        return {};
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+bool isOneLine(const QByteArray& text)
+{
+    return text.endsWith('\n') && text.count('\n') == 1;
+}
+
+} // namespace
+
+class TestConvert : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void help();
+    void version();
+    void usageErrors_data();
+    void usageErrors();
+    void unreadableInputLeavesOutputUntouched_data();
+    void unreadableInputLeavesOutputUntouched();
+    void unwritableOutput();
+    void outputFormatFromExtension_data();
+    void outputFormatFromExtension();
+    void plainTextJoinsParagraphsAndLines();
+    void standardInputToStandardOutput();
+    void rtfRoundTripThroughFiles();
+    void overwritesExistingOutput();
+
+private:
+    std::unique_ptr<QTemporaryDir> dir;
+};
+
+void TestConvert::init()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+}
+
+void TestConvert::help()
+{
+    const Outcome r = runConvert({QStringLiteral("--help")});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(r.out.startsWith("Usage: vantorel-convert [--from FMT] [--to FMT] INPUT [OUTPUT]"));
+    QVERIFY(r.err.isEmpty());
+}
+
+void TestConvert::version()
+{
+    const Outcome r = runConvert({QStringLiteral("--version")});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(QRegularExpression(QStringLiteral("^vantorel-convert \\d+\\.\\d+\\.\\d+\\n$"))
+                 .match(QString::fromUtf8(r.out))
+                 .hasMatch(),
+             r.out.constData());
+}
+
+void TestConvert::usageErrors_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("no arguments") << QStringList();
+    QTest::newRow("three paths") << QStringList{"a.txt", "b.rtf", "c.rtf"};
+    QTest::newRow("unknown option") << QStringList{"--colour", "a.txt", "b.rtf"};
+    QTest::newRow("unknown output format") << QStringList{"--to", "doc", "a.txt"};
+    QTest::newRow("unknown input format") << QStringList{"--from", "pdf", "a.txt", "b.rtf"};
+    QTest::newRow("output extension unknown") << QStringList{"a.txt", "b.xyz"};
+    QTest::newRow("standard output without --to") << QStringList{"a.txt"};
+    QTest::newRow("--to without its value") << QStringList{"a.txt", "--to"};
+}
+
+void TestConvert::usageErrors()
+{
+    QFETCH(QStringList, arguments);
+    writeFile(dir->filePath(QStringLiteral("a.txt")), "text");
+    const Outcome r = runConvert(arguments, {}, dir->path());
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY(r.err.startsWith("vantorel-convert: "));
+    QVERIFY(r.out.isEmpty());
+    QVERIFY(!QFile::exists(dir->filePath(QStringLiteral("b.rtf"))));
+}
+
+void TestConvert::unreadableInputLeavesOutputUntouched_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("missing input") << QStringList{"missing.rtf", "out.txt"};
+    QTest::newRow("input is a folder") << QStringList{"--from", "txt", "sub", "out.txt"};
+    QTest::newRow("text that is not RTF read as RTF")
+        << QStringList{"--from", "rtf", "plain.txt", "out.txt"};
+    QTest::newRow("RTF extension on plain text") << QStringList{"plain.rtf", "out.txt"};
+}
+
+void TestConvert::unreadableInputLeavesOutputUntouched()
+{
+    QFETCH(QStringList, arguments);
+    QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("sub")));
+    writeFile(dir->filePath(QStringLiteral("plain.txt")), "just words");
+    writeFile(dir->filePath(QStringLiteral("plain.rtf")), "just words");
+    const QByteArray before = "existing content\n";
+    writeFile(dir->filePath(QStringLiteral("out.txt")), before);
+    const Outcome r = runConvert(arguments, {}, dir->path());
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(isOneLine(r.err), r.err.constData());
+    QVERIFY(r.err.startsWith("vantorel-convert: "));
+    QCOMPARE(readFile(dir->filePath(QStringLiteral("out.txt"))), before);
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files).size(), 3);
+}
+
+void TestConvert::unwritableOutput()
+{
+    writeFile(dir->filePath(QStringLiteral("a.txt")), "text");
+    const Outcome r = runConvert({QStringLiteral("a.txt"), QStringLiteral("no/such/out.rtf")}, {},
+                                 dir->path());
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(isOneLine(r.err), r.err.constData());
+}
+
+void TestConvert::outputFormatFromExtension_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("start");
+    QTest::newRow("rtf") << QStringLiteral("out.rtf") << QStringList() << QByteArray("{\\rtf1");
+    QTest::newRow("vtl is rtf") << QStringLiteral("out.vtl") << QStringList()
+                                << QByteArray("{\\rtf1");
+    QTest::newRow("html") << QStringLiteral("out.html") << QStringList()
+                          << QByteArray("<!DOCTYPE HTML");
+    QTest::newRow("md") << QStringLiteral("out.md") << QStringList() << QByteArray("# Title");
+    QTest::newRow("txt") << QStringLiteral("out.txt") << QStringList() << QByteArray("Title\n");
+    QTest::newRow("--to wins over the extension")
+        << QStringLiteral("out.txt") << QStringList{"--to", "rtf"} << QByteArray("{\\rtf1");
+}
+
+void TestConvert::outputFormatFromExtension()
+{
+    QFETCH(QString, output);
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, start);
+    writeFile(dir->filePath(QStringLiteral("in.md")), "# Title\n\nSome **bold** words.\n");
+    const Outcome r = runConvert(options + QStringList{QStringLiteral("in.md"), output}, {},
+                                 dir->path());
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(r.err.isEmpty());
+    const QByteArray written = readFile(dir->filePath(output));
+    QVERIFY2(written.startsWith(start), written.left(200).constData());
+}
+
+void TestConvert::plainTextJoinsParagraphsAndLines()
+{
+    const QByteArray html = "<html><body><p>one<br>two</p><p>three \xC3\xA9</p>"
+                            "<table><tr><td>c1</td><td>c2</td></tr></table></body></html>";
+    const Outcome r = runConvert({QStringLiteral("--from"), QStringLiteral("html"),
+                                  QStringLiteral("--to"), QStringLiteral("txt"),
+                                  QStringLiteral("-")},
+                                 html);
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(QString::fromUtf8(r.out), QStringLiteral("one\ntwo\nthree \u00E9\nc1\nc2\n"));
+}
+
+void TestConvert::standardInputToStandardOutput()
+{
+    const Outcome r = runConvert({QStringLiteral("--to"), QStringLiteral("rtf"),
+                                  QStringLiteral("-"), QStringLiteral("-")},
+                                 "first\nsecond {braced}\n");
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(r.out.startsWith("{\\rtf1\\ansi\\ansicpg1252\\deff0"));
+    QVERIFY(r.out.contains(" first}\\par"));
+    QVERIFY(r.out.contains(" second \\{braced\\}}\\par"));
+}
+
+void TestConvert::rtfRoundTripThroughFiles()
+{
+    const QByteArray text = "Caf\xC3\xA9 \xD0\xAF \xF0\x9F\x98\x80\nsecond line\n\nlast";
+    writeFile(dir->filePath(QStringLiteral("in.txt")), text);
+    Outcome r = runConvert({QStringLiteral("in.txt"), QStringLiteral("doc.vtl")}, {}, dir->path());
+    QCOMPARE(r.exitCode, 0);
+    r = runConvert({QStringLiteral("doc.vtl"), QStringLiteral("back.txt")}, {}, dir->path());
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(readFile(dir->filePath(QStringLiteral("back.txt"))), text);
+    // Standard input is recognised as RTF by its content.
+    r = runConvert({QStringLiteral("--to"), QStringLiteral("txt"), QStringLiteral("-")},
+                   readFile(dir->filePath(QStringLiteral("doc.vtl"))));
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, text);
+}
+
+void TestConvert::overwritesExistingOutput()
+{
+    writeFile(dir->filePath(QStringLiteral("in.txt")), "new text");
+    writeFile(dir->filePath(QStringLiteral("out.txt")), "old text that is longer");
+    const Outcome r = runConvert({QStringLiteral("in.txt"), QStringLiteral("out.txt")}, {},
+                                 dir->path());
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(readFile(dir->filePath(QStringLiteral("out.txt"))), QByteArray("new text"));
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files).size(), 2);
+}
+
+VANTOREL_TEST_MAIN(TestConvert)
+#include "tst_convert.moc"
