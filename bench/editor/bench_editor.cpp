@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QMdiArea>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -135,13 +136,15 @@ int main(int argc, char** argv)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     const double open = ms(t);
 
-    // Responsiveness while the rest is laid out: the longest gap between 1 ms timer ticks.
+    // Responsiveness while the rest is laid out: the longest gap between 1 ms timer ticks,
+    // until the laid-out height has stayed the same for half a second.
     RichTextBox& rtf = *first->rtfText;
     double longestGap = 0;
+    double laidOut = 0;
     {
-        QElapsedTimer gap, total;
+        QElapsedTimer gap, stable;
         gap.start();
-        total.start();
+        stable.start();
         QTimer tick;
         tick.setInterval(1);
         QObject::connect(&tick, &QTimer::timeout, [&] {
@@ -149,10 +152,23 @@ int main(int argc, char** argv)
             gap.restart();
         });
         tick.start();
-        while (total.elapsed() < 1500)
+        qreal height = -1;
+        while (stable.elapsed() < 500) {
             QApplication::processEvents(QEventLoop::AllEvents, 5);
+            // The scroll range grows as the lazy layout goes on; asking the layout for its size
+            // would finish it at once.
+            const qreal h = rtf.verticalScrollBar()->maximum();
+            if (h != height) {
+                height = h;
+                laidOut = ms(t);
+                stable.restart();
+            }
+        }
     }
     const double peakKiB = statusKiB("VmHWM:");
+    // Whatever the lazy layout has left is finished before the per-keystroke figures.
+    rtf.document()->documentLayout()->documentSize();
+    QApplication::processEvents();
 
     // The mirror after select-all, and the whole select-all.
     rtf.selectAll();
@@ -174,6 +190,13 @@ int main(int argc, char** argv)
         key(&rtf, Qt::Key_A, QStringLiteral("a"));
         QApplication::processEvents();
     });
+    const double typingKeyOnly = median(21, [&] { key(&rtf, Qt::Key_A, QStringLiteral("a")); });
+    const double typingNoMirror = median(21, [&] {
+        QTextCursor c = rtf.textCursor();
+        c.insertText(QStringLiteral("a"));
+    });
+    std::printf("typing: key event alone %.2f ms, cursor insert alone %.2f ms\n", typingKeyOnly,
+                typingNoMirror);
     const double caret = median(21, [&] {
         key(&rtf, Qt::Key_Right);
         QApplication::processEvents();
@@ -187,7 +210,8 @@ int main(int argc, char** argv)
                 loadOnly);
     std::printf("read into a detached document:                %8.1f ms   ratio %.2f (target 2)\n",
                 detached, open / detached);
-    std::printf("longest event-loop gap in the 1.5 s after:    %8.1f ms\n", longestGap);
+    std::printf("whole document laid out after:                %8.1f ms\n", laidOut);
+    std::printf("longest event-loop gap until then:            %8.1f ms\n", longestGap);
     std::printf("peak memory while opening: %.0f MiB above %.0f MiB before, file %.1f MB\n",
                 (peakKiB - rssBefore) / 1024, rssBefore / 1024, doc.rtf.size() / 1e6);
     std::printf("mirror after select-all:                      %8.2f ms (target 50)\n", mirror);

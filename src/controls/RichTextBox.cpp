@@ -47,6 +47,16 @@ Qt::Alignment toQt(Alignment a)
     return Qt::AlignLeft;
 }
 
+// Paragraphs run left to right unless their own format says otherwise, as in word processors.
+// Leaving the direction to be guessed would also make Qt scan the text of every paragraph on
+// each keystroke, which costs milliseconds in a large document.
+void useLeftToRight(QTextDocument& doc)
+{
+    QTextOption option = doc.defaultTextOption();
+    option.setTextDirection(Qt::LeftToRight);
+    doc.setDefaultTextOption(option);
+}
+
 [[noreturn]] void refuse(const QString& what)
 {
     throw ControlError(ControlError::InvalidValue, QStringLiteral("Invalid property value: %1").arg(what));
@@ -56,6 +66,7 @@ Qt::Alignment toQt(Alignment a)
 RichTextBox::RichTextBox(QWidget* parent) : QTextEdit(parent)
 {
     setAcceptRichText(true);
+    useLeftToRight(*document());
     connect(this, &QTextEdit::cursorPositionChanged, this, &RichTextBox::notifySelection);
     connect(this, &QTextEdit::selectionChanged, this, &RichTextBox::notifySelection);
 }
@@ -265,6 +276,7 @@ void RichTextBox::LoadFile(const QString& path)
 
     auto* doc = new QTextDocument(this);
     doc->setDefaultFont(document()->defaultFont());
+    useLeftToRight(*doc);
     const rtf::Result r = rtf::readInto(*doc, bytes);
     if (!r.ok) {
         delete doc;
