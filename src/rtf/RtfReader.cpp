@@ -1286,8 +1286,12 @@ int Parser::charFormatIndex(const CharState& c)
                                               : QTextCharFormat::AlignSubScript);
     f.setFontPointSize(c.size / 2.0);
     const auto font = fonts.find(c.font >= 0 ? c.font : defaultFont);
-    if (font != fonts.end() && !font->second.name.isEmpty())
+    if (font != fonts.end() && !font->second.name.isEmpty()) {
         f.setFontFamilies(QStringList{font->second.name});
+        // Qt's format table hashes a family list as nothing; the single-family property makes
+        // formats of different fonts hash apart, or 100,000 fonts would compare all formats.
+        f.setProperty(QTextFormat::OldFontFamily, font->second.name);
+    }
     if (c.foreground > 0 && size_t(c.foreground) < colors.size() &&
         colors[size_t(c.foreground)].isValid())
         f.setForeground(QBrush(colors[size_t(c.foreground)]));
