@@ -5,27 +5,48 @@ namespace rtf {
 int codePageForCharset(int charset)
 {
     switch (charset) {
-    case 0: return 1252;
-    case 2: return 1252; // Symbol: the bytes are shown as they are, in the symbol font
-    case 77: return 10000;
-    case 78: return 10001;
-    case 128: return 932;
-    case 129: return 949;
-    case 130: return 1361;
-    case 134: return 936;
-    case 136: return 950;
-    case 161: return 1253;
-    case 162: return 1254;
-    case 163: return 1258;
-    case 177: return 1255;
-    case 178: return 1256;
-    case 186: return 1257;
-    case 204: return 1251;
-    case 222: return 874;
-    case 238: return 1250;
-    case 254: return 437;
-    case 255: return 850;
-    default: return 0;
+    case 0:
+        return 1252;
+    case 2:
+        return 1252; // Symbol: the bytes are shown as they are, in the symbol font
+    case 77:
+        return 10000;
+    case 78:
+        return 10001;
+    case 128:
+        return 932;
+    case 129:
+        return 949;
+    case 130:
+        return 1361;
+    case 134:
+        return 936;
+    case 136:
+        return 950;
+    case 161:
+        return 1253;
+    case 162:
+        return 1254;
+    case 163:
+        return 1258;
+    case 177:
+        return 1255;
+    case 178:
+        return 1256;
+    case 186:
+        return 1257;
+    case 204:
+        return 1251;
+    case 222:
+        return 874;
+    case 238:
+        return 1250;
+    case 254:
+        return 437;
+    case 255:
+        return 850;
+    default:
+        return 0;
     }
 }
 
@@ -36,14 +57,22 @@ QByteArray decoderName(int codePage)
     case 932:
     case 10001: // Mac Japanese: Qt has no decoder; its kana and kanji are Shift-JIS
         return "windows-31j";
-    case 936: return "GBK";
-    case 949: return "windows-949";
-    case 950: return "Big5";
-    case 10000: return "macintosh";
-    case 10006: return "x-mac-greek";
-    case 10007: return "x-mac-cyrillic";
-    case 10029: return "x-mac-ce";
-    case 65001: return "UTF-8";
+    case 936:
+        return "GBK";
+    case 949:
+        return "windows-949";
+    case 950:
+        return "Big5";
+    case 10000:
+        return "macintosh";
+    case 10006:
+        return "x-mac-greek";
+    case 10007:
+        return "x-mac-cyrillic";
+    case 10029:
+        return "x-mac-ce";
+    case 65001:
+        return "UTF-8";
     case 437:
     case 850:
     case 852:
@@ -55,7 +84,8 @@ QByteArray decoderName(int codePage)
     case 863:
     case 865:
     case 866:
-    case 869: return "IBM" + QByteArray::number(codePage);
+    case 869:
+        return "IBM" + QByteArray::number(codePage);
     default:
         if (codePage == 874 || (codePage >= 1250 && codePage <= 1258))
             return "windows-" + QByteArray::number(codePage);

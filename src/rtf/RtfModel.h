@@ -18,14 +18,14 @@ namespace rtf::model {
 struct Run
 {
     int length = 0;
-    int format = 0;  // index into Document::charFormats
-    int image = -1;  // index into Document::images: the run is one U+FFFC showing it
+    int format = 0; // index into Document::charFormats
+    int image = -1; // index into Document::images: the run is one U+FFFC showing it
 };
 
 struct ListItem
 {
-    int list = 0;    // the RTF list (\lsN), or a negative key for a legacy \pn list
-    int level = 0;   // \ilvlN
+    int list = 0;  // the RTF list (\lsN), or a negative key for a legacy \pn list
+    int level = 0; // \ilvlN
     QTextListFormat::Style style = QTextListFormat::ListDisc;
 };
 
@@ -33,8 +33,8 @@ struct Paragraph
 {
     QString text;
     std::vector<Run> runs;
-    int blockFormat = 0;  // index into Document::blockFormats
-    int charFormat = 0;   // the paragraph mark's format, for empty paragraphs
+    int blockFormat = 0; // index into Document::blockFormats
+    int charFormat = 0;  // the paragraph mark's format, for empty paragraphs
     bool hasListItem = false;
     ListItem listItem;
 };
@@ -57,15 +57,15 @@ struct Table
     int rows = 0;
     int columns = 0;
     Qt::Alignment alignment = Qt::AlignLeft;
-    std::vector<int> columnWidths;  // twips
-    std::vector<Cell> cells;        // one per visible cell, in reading order
+    std::vector<int> columnWidths; // twips
+    std::vector<Cell> cells;       // one per visible cell, in reading order
 };
 
 struct Image
 {
     QImage image;
     QString name;
-    double width = 0;  // pixels at 96 dpi
+    double width = 0; // pixels at 96 dpi
     double height = 0;
 };
 

@@ -17,15 +17,27 @@
 namespace rtf {
 namespace {
 
-constexpr int kMaxGroupDepth = 5000;   // deeper groups share the state of the deepest one
+constexpr int kMaxGroupDepth = 5000; // deeper groups share the state of the deepest one
 constexpr int kMaxTableDepth = 16;
 constexpr qsizetype kMaxGridCells = 2'000'000;
 constexpr qsizetype kMaxInput = qsizetype(1) << 30;
 constexpr double kTwipsPerPixel = 15.0;
 
 enum class Dest : std::uint8_t {
-    Body, Skip, FontTable, ColorTable, StyleSheet, StyleEntry, FieldInst, Pict, ListTable,
-    List, ListLevel, ListOverrideTable, ListOverride, LegacyPn,
+    Body,
+    Skip,
+    FontTable,
+    ColorTable,
+    StyleSheet,
+    StyleEntry,
+    FieldInst,
+    Pict,
+    ListTable,
+    List,
+    ListLevel,
+    ListOverrideTable,
+    ListOverride,
+    LegacyPn,
 };
 
 struct CharState
@@ -35,7 +47,7 @@ struct CharState
     int foreground = 0;
     int background = 0;
     int link = -1;
-    std::int8_t vertical = 0;  // 1 superscript, -1 subscript
+    std::int8_t vertical = 0; // 1 superscript, -1 subscript
     bool bold = false;
     bool italic = false;
     bool underline = false;
@@ -53,10 +65,9 @@ struct CharStateHash
     {
         size_t h = size_t(c.font) * 1000003u ^ size_t(c.size) * 7919u;
         h ^= (size_t(c.foreground) << 20) ^ (size_t(c.background) << 8) ^ size_t(c.link) * 31u;
-        const unsigned flags = (c.bold ? 1u : 0u) | (c.italic ? 2u : 0u) |
-                               (c.underline ? 4u : 0u) | (c.strike ? 8u : 0u) |
-                               (c.caps ? 16u : 0u) | (c.smallCaps ? 32u : 0u) |
-                               unsigned(c.vertical + 1) << 6;
+        const unsigned flags = (c.bold ? 1u : 0u) | (c.italic ? 2u : 0u) | (c.underline ? 4u : 0u) |
+                               (c.strike ? 8u : 0u) | (c.caps ? 16u : 0u) |
+                               (c.smallCaps ? 32u : 0u) | unsigned(c.vertical + 1) << 6;
         return h * 131u ^ flags;
     }
 };
@@ -107,9 +118,9 @@ struct GroupState
     int uc = 1;
     int codePage = 1252;
     int field = -1;
-    int styleNumber = -1;  // in a style sheet entry: the \sN being defined
+    int styleNumber = -1; // in a style sheet entry: the \sN being defined
     Dest dest = Dest::Body;
-    Dest restore = Dest::Body;  // what \ud or \result turns a skipped \upr or \object into
+    Dest restore = Dest::Body; // what \ud or \result turns a skipped \upr or \object into
     bool canRestore = false;
 };
 
@@ -149,8 +160,8 @@ struct OpenRow
 struct OpenTable
 {
     std::vector<OpenRow> rows;
-    std::vector<model::Container> cells;  // of the row being read
-    model::Container cell;                // of the cell being read
+    std::vector<model::Container> cells; // of the row being read
+    model::Container cell;               // of the cell being read
     RowDef def;
     CellDef pendingCell;
 };
@@ -206,12 +217,18 @@ QByteArray fromHexLenient(const QByteArray& hex)
 QTextListFormat::Style styleForNfc(int nfc)
 {
     switch (nfc) {
-    case 0: return QTextListFormat::ListDecimal;
-    case 1: return QTextListFormat::ListUpperRoman;
-    case 2: return QTextListFormat::ListLowerRoman;
-    case 3: return QTextListFormat::ListUpperAlpha;
-    case 4: return QTextListFormat::ListLowerAlpha;
-    default: return QTextListFormat::ListDisc;
+    case 0:
+        return QTextListFormat::ListDecimal;
+    case 1:
+        return QTextListFormat::ListUpperRoman;
+    case 2:
+        return QTextListFormat::ListLowerRoman;
+    case 3:
+        return QTextListFormat::ListUpperAlpha;
+    case 4:
+        return QTextListFormat::ListLowerAlpha;
+    default:
+        return QTextListFormat::ListDisc;
     }
 }
 
@@ -275,7 +292,7 @@ QString hyperlinkTarget(const QString& inst)
 class Parser
 {
 public:
-    explicit Parser(QByteArrayView input) : tokenizer(input) { }
+    explicit Parser(QByteArrayView input) : tokenizer(input) {}
 
     model::Document run();
 
@@ -340,8 +357,8 @@ private:
     std::unordered_map<int, Style> styles;
     std::vector<QString> fieldInstructions;
     std::vector<QString> links;
-    std::unordered_map<int, std::vector<ListLevelInfo>> lists;  // by \listid
-    std::unordered_map<int, int> overrides;                      // \ls → \listid
+    std::unordered_map<int, std::vector<ListLevelInfo>> lists; // by \listid
+    std::unordered_map<int, int> overrides;                    // \ls → \listid
     std::vector<ListLevelInfo> listScratch;
     int listIdScratch = 0;
     int overrideListId = 0;
@@ -381,7 +398,7 @@ model::Document Parser::run()
             if (t.type == Token::Type::GroupStart)
                 pushGroup();
             else if (stack.size() == 1 && extraDepth == 0)
-                break;  // the document's own group is closed: what follows is not RTF
+                break; // the document's own group is closed: what follows is not RTF
             else
                 popGroup();
             continue;
@@ -398,13 +415,26 @@ model::Document Parser::run()
             continue;
         }
         switch (t.type) {
-        case Token::Type::Word: handleWord(t); break;
-        case Token::Type::Symbol: handleSymbol(t.symbol); break;
-        case Token::Type::Hex: handleHex(t.symbol); break;
-        case Token::Type::Text: handleText(t.data); break;
-        case Token::Type::Tab: handleSymbol('\t'); break;
-        case Token::Type::Binary: handleBinary(t.data); break;
-        default: break;
+        case Token::Type::Word:
+            handleWord(t);
+            break;
+        case Token::Type::Symbol:
+            handleSymbol(t.symbol);
+            break;
+        case Token::Type::Hex:
+            handleHex(t.symbol);
+            break;
+        case Token::Type::Text:
+            handleText(t.data);
+            break;
+        case Token::Type::Tab:
+            handleSymbol('\t');
+            break;
+        case Token::Type::Binary:
+            handleBinary(t.data);
+            break;
+        default:
+            break;
         }
     }
     if (stack.empty())
@@ -480,7 +510,8 @@ void Parser::popGroup()
                 s.codePage = codePageFor(s.chars);
         }
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -505,15 +536,23 @@ bool Parser::handleDestination(Keyword k)
     GroupState& s = top();
     const bool inBody = s.dest == Dest::Body;
     switch (k) {
-    case Keyword::FontTable: s.dest = Dest::FontTable; return true;
+    case Keyword::FontTable:
+        s.dest = Dest::FontTable;
+        return true;
     case Keyword::ColorTable:
         s.dest = Dest::ColorTable;
         colors.clear();
         red = green = blue = -1;
         return true;
-    case Keyword::StyleSheet: s.dest = Dest::StyleSheet; return true;
-    case Keyword::ListTable: s.dest = Dest::ListTable; return true;
-    case Keyword::ListOverrideTable: s.dest = Dest::ListOverrideTable; return true;
+    case Keyword::StyleSheet:
+        s.dest = Dest::StyleSheet;
+        return true;
+    case Keyword::ListTable:
+        s.dest = Dest::ListTable;
+        return true;
+    case Keyword::ListOverrideTable:
+        s.dest = Dest::ListOverrideTable;
+        return true;
     case Keyword::List:
         if (s.dest == Dest::ListTable) {
             s.dest = Dest::List;
@@ -581,9 +620,13 @@ bool Parser::handleDestination(Keyword k)
     case Keyword::Pn:
         s.dest = inBody ? Dest::LegacyPn : Dest::Skip;
         return true;
-    case Keyword::NestTableProps: return true;
-    case Keyword::SkipDestination: s.dest = Dest::Skip; return true;
-    default: return false;
+    case Keyword::NestTableProps:
+        return true;
+    case Keyword::SkipDestination:
+        s.dest = Dest::Skip;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -646,35 +689,70 @@ void Parser::handleWord(const Token& t)
         return;
     case Dest::Pict:
         switch (k) {
-        case Keyword::PngBlip: picture.kind = Picture::Kind::Png; break;
-        case Keyword::JpegBlip: picture.kind = Picture::Kind::Jpeg; break;
-        case Keyword::OtherBlip: picture.kind = Picture::Kind::Other; break;
-        case Keyword::PicWidth: picture.width = p; break;
-        case Keyword::PicHeight: picture.height = p; break;
-        case Keyword::PicWidthGoal: picture.goalWidth = p; break;
-        case Keyword::PicHeightGoal: picture.goalHeight = p; break;
-        case Keyword::PicScaleX: picture.scaleX = p; break;
-        case Keyword::PicScaleY: picture.scaleY = p; break;
-        default: break;
+        case Keyword::PngBlip:
+            picture.kind = Picture::Kind::Png;
+            break;
+        case Keyword::JpegBlip:
+            picture.kind = Picture::Kind::Jpeg;
+            break;
+        case Keyword::OtherBlip:
+            picture.kind = Picture::Kind::Other;
+            break;
+        case Keyword::PicWidth:
+            picture.width = p;
+            break;
+        case Keyword::PicHeight:
+            picture.height = p;
+            break;
+        case Keyword::PicWidthGoal:
+            picture.goalWidth = p;
+            break;
+        case Keyword::PicHeightGoal:
+            picture.goalHeight = p;
+            break;
+        case Keyword::PicScaleX:
+            picture.scaleX = p;
+            break;
+        case Keyword::PicScaleY:
+            picture.scaleY = p;
+            break;
+        default:
+            break;
         }
         return;
     case Dest::LegacyPn: {
         ParaState& para = stack.size() >= 2 ? stack[stack.size() - 2].para : s.para;
         switch (k) {
-        case Keyword::PnLevelBullet: para.legacyStyle = QTextListFormat::ListDisc; break;
-        case Keyword::PnLevelCont: para.legacyStyle = QTextListFormat::ListStyleUndefined; break;
+        case Keyword::PnLevelBullet:
+            para.legacyStyle = QTextListFormat::ListDisc;
+            break;
+        case Keyword::PnLevelCont:
+            para.legacyStyle = QTextListFormat::ListStyleUndefined;
+            break;
         case Keyword::PnLevelBody:
         case Keyword::PnLevel:
-        case Keyword::PnDecimal: para.legacyStyle = QTextListFormat::ListDecimal; break;
-        case Keyword::PnUpperRoman: para.legacyStyle = QTextListFormat::ListUpperRoman; break;
-        case Keyword::PnLowerRoman: para.legacyStyle = QTextListFormat::ListLowerRoman; break;
-        case Keyword::PnUpperLetter: para.legacyStyle = QTextListFormat::ListUpperAlpha; break;
-        case Keyword::PnLowerLetter: para.legacyStyle = QTextListFormat::ListLowerAlpha; break;
-        default: break;
+        case Keyword::PnDecimal:
+            para.legacyStyle = QTextListFormat::ListDecimal;
+            break;
+        case Keyword::PnUpperRoman:
+            para.legacyStyle = QTextListFormat::ListUpperRoman;
+            break;
+        case Keyword::PnLowerRoman:
+            para.legacyStyle = QTextListFormat::ListLowerRoman;
+            break;
+        case Keyword::PnUpperLetter:
+            para.legacyStyle = QTextListFormat::ListUpperAlpha;
+            break;
+        case Keyword::PnLowerLetter:
+            para.legacyStyle = QTextListFormat::ListLowerAlpha;
+            break;
+        default:
+            break;
         }
         return;
     }
-    default: break;
+    default:
+        break;
     }
 
     const bool body = s.dest == Dest::Body;
@@ -687,7 +765,7 @@ void Parser::handleWord(const Token& t)
         if (k == Keyword::AnsiCpg)
             documentCodePage = p > 0 ? p : documentCodePage;
         else
-            documentCodePage = k == Keyword::Ansi ? 1252
+            documentCodePage = k == Keyword::Ansi  ? 1252
                                : k == Keyword::Mac ? 10000
                                : k == Keyword::Pc  ? 437
                                                    : 850;
@@ -697,7 +775,9 @@ void Parser::handleWord(const Token& t)
         defaultFont = p;
         s.codePage = codePageFor(c);
         break;
-    case Keyword::Uc: s.uc = std::max(0, p); break;
+    case Keyword::Uc:
+        s.uc = std::max(0, p);
+        break;
     case Keyword::U:
         appendUnicode(p);
         ucSkip = s.uc;
@@ -729,38 +809,116 @@ void Parser::handleWord(const Token& t)
         runDirty = true;
         break;
     }
-    case Keyword::Font: setFont(p); break;
-    case Keyword::FontSize: c.size = p > 0 ? std::min(p, 3276) : 24; runDirty = true; break;
-    case Keyword::Bold: c.bold = toggleValue(t); runDirty = true; break;
-    case Keyword::Italic: c.italic = toggleValue(t); runDirty = true; break;
-    case Keyword::Underline: c.underline = toggleValue(t); runDirty = true; break;
-    case Keyword::UnderlineNone: c.underline = false; runDirty = true; break;
-    case Keyword::Strike: c.strike = toggleValue(t); runDirty = true; break;
-    case Keyword::Super: c.vertical = 1; runDirty = true; break;
-    case Keyword::Sub: c.vertical = -1; runDirty = true; break;
-    case Keyword::NoSuperSub: c.vertical = 0; runDirty = true; break;
-    case Keyword::Foreground: c.foreground = std::max(0, p); runDirty = true; break;
-    case Keyword::Background: c.background = std::max(0, p); runDirty = true; break;
-    case Keyword::Caps: c.caps = toggleValue(t); runDirty = true; break;
-    case Keyword::SmallCaps: c.smallCaps = toggleValue(t); runDirty = true; break;
-    case Keyword::Hidden: c.hidden = toggleValue(t); runDirty = true; break;
-    case Keyword::Pard: s.para = ParaState{}; break;
-    case Keyword::AlignLeft: b.align = Align::Left; break;
-    case Keyword::AlignCenter: b.align = Align::Center; break;
-    case Keyword::AlignRight: b.align = Align::Right; break;
-    case Keyword::AlignJustify: b.align = Align::Justify; break;
-    case Keyword::LeftIndent: b.leftIndent = p; break;
-    case Keyword::RightIndent: b.rightIndent = p; break;
-    case Keyword::FirstIndent: b.firstIndent = p; break;
-    case Keyword::SpaceBefore: b.spaceBefore = p; break;
-    case Keyword::SpaceAfter: b.spaceAfter = p; break;
-    case Keyword::LineSpacing: b.lineSpacing = p; break;
-    case Keyword::LineMultiple: b.lineMultiple = toggleValue(t); break;
-    case Keyword::PageBreakBefore: b.pageBreakBefore = toggleValue(t); break;
-    case Keyword::InTable: s.para.itap = std::max(s.para.itap, 1); break;
-    case Keyword::Itap: s.para.itap = std::clamp(p, 0, kMaxTableDepth); break;
-    case Keyword::ListOverrideNumber: s.para.list = p; break;
-    case Keyword::ListLevelNumber: s.para.level = std::clamp(p, 0, 8); break;
+    case Keyword::Font:
+        setFont(p);
+        break;
+    case Keyword::FontSize:
+        c.size = p > 0 ? std::min(p, 3276) : 24;
+        runDirty = true;
+        break;
+    case Keyword::Bold:
+        c.bold = toggleValue(t);
+        runDirty = true;
+        break;
+    case Keyword::Italic:
+        c.italic = toggleValue(t);
+        runDirty = true;
+        break;
+    case Keyword::Underline:
+        c.underline = toggleValue(t);
+        runDirty = true;
+        break;
+    case Keyword::UnderlineNone:
+        c.underline = false;
+        runDirty = true;
+        break;
+    case Keyword::Strike:
+        c.strike = toggleValue(t);
+        runDirty = true;
+        break;
+    case Keyword::Super:
+        c.vertical = 1;
+        runDirty = true;
+        break;
+    case Keyword::Sub:
+        c.vertical = -1;
+        runDirty = true;
+        break;
+    case Keyword::NoSuperSub:
+        c.vertical = 0;
+        runDirty = true;
+        break;
+    case Keyword::Foreground:
+        c.foreground = std::max(0, p);
+        runDirty = true;
+        break;
+    case Keyword::Background:
+        c.background = std::max(0, p);
+        runDirty = true;
+        break;
+    case Keyword::Caps:
+        c.caps = toggleValue(t);
+        runDirty = true;
+        break;
+    case Keyword::SmallCaps:
+        c.smallCaps = toggleValue(t);
+        runDirty = true;
+        break;
+    case Keyword::Hidden:
+        c.hidden = toggleValue(t);
+        runDirty = true;
+        break;
+    case Keyword::Pard:
+        s.para = ParaState{};
+        break;
+    case Keyword::AlignLeft:
+        b.align = Align::Left;
+        break;
+    case Keyword::AlignCenter:
+        b.align = Align::Center;
+        break;
+    case Keyword::AlignRight:
+        b.align = Align::Right;
+        break;
+    case Keyword::AlignJustify:
+        b.align = Align::Justify;
+        break;
+    case Keyword::LeftIndent:
+        b.leftIndent = p;
+        break;
+    case Keyword::RightIndent:
+        b.rightIndent = p;
+        break;
+    case Keyword::FirstIndent:
+        b.firstIndent = p;
+        break;
+    case Keyword::SpaceBefore:
+        b.spaceBefore = p;
+        break;
+    case Keyword::SpaceAfter:
+        b.spaceAfter = p;
+        break;
+    case Keyword::LineSpacing:
+        b.lineSpacing = p;
+        break;
+    case Keyword::LineMultiple:
+        b.lineMultiple = toggleValue(t);
+        break;
+    case Keyword::PageBreakBefore:
+        b.pageBreakBefore = toggleValue(t);
+        break;
+    case Keyword::InTable:
+        s.para.itap = std::max(s.para.itap, 1);
+        break;
+    case Keyword::Itap:
+        s.para.itap = std::clamp(p, 0, kMaxTableDepth);
+        break;
+    case Keyword::ListOverrideNumber:
+        s.para.list = p;
+        break;
+    case Keyword::ListLevelNumber:
+        s.para.level = std::clamp(p, 0, 8);
+        break;
     case Keyword::RowDefaults: {
         const int level = std::max(1, levelFor(s.para.itap));
         ensureAtLeast(level);
@@ -828,10 +986,17 @@ void Parser::handleWord(const Token& t)
             pageBreakPending = true;
         }
         break;
-    case Keyword::Line: appendUnicode(0x2028); break;
-    case Keyword::Tab: appendUnicode('\t'); break;
-    case Keyword::Character: appendUnicode(info.character); break;
-    default: break;
+    case Keyword::Line:
+        appendUnicode(0x2028);
+        break;
+    case Keyword::Tab:
+        appendUnicode('\t');
+        break;
+    case Keyword::Character:
+        appendUnicode(info.character);
+        break;
+    default:
+        break;
     }
 }
 
@@ -845,23 +1010,35 @@ void Parser::handleSymbol(unsigned char symbol)
         handleText(QByteArrayView(&byte, 1));
         return;
     }
-    default: break;
+    default:
+        break;
     }
     flush();
     ignorable = false;
     if (top().dest == Dest::Skip)
         return;
     switch (symbol) {
-    case '*': ignorable = true; break;
-    case '~': appendUnicode(0x00A0); break;
-    case '-': appendUnicode(0x00AD); break;
-    case '_': appendUnicode(0x2011); break;
-    case '\t': appendUnicode('\t'); break;
+    case '*':
+        ignorable = true;
+        break;
+    case '~':
+        appendUnicode(0x00A0);
+        break;
+    case '-':
+        appendUnicode(0x00AD);
+        break;
+    case '_':
+        appendUnicode(0x2011);
+        break;
+    case '\t':
+        appendUnicode('\t');
+        break;
     case '\n':
         if (top().dest == Dest::Body)
             endParagraph();
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -901,8 +1078,11 @@ void Parser::handleText(QByteArrayView bytes)
             red = green = blue = -1;
         }
         return;
-    case Dest::Pict: picture.hex.append(bytes); return;
-    default: return;
+    case Dest::Pict:
+        picture.hex.append(bytes);
+        return;
+    default:
+        return;
     }
 }
 
@@ -941,8 +1121,8 @@ void Parser::flush()
             break;
         }
     }
-    const QString text = ascii ? QString::fromLatin1(pending)
-                               : codePages.decode(pendingCodePage, pending);
+    const QString text =
+        ascii ? QString::fromLatin1(pending) : codePages.decode(pendingCodePage, pending);
     pending.clear();
     routeText(text, pendingDest);
 }
@@ -1058,9 +1238,9 @@ void Parser::insertImage(const Picture& pict)
             return;
         model::Image img;
         img.image = image;
-        img.name = QStringLiteral("rtfimage:") +
-                   QString::fromLatin1(
-                       QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex());
+        img.name =
+            QStringLiteral("rtfimage:") +
+            QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex());
         index = int(doc.images.size());
         doc.images.push_back(img);
         imageIds.emplace(data, index);
@@ -1106,8 +1286,12 @@ int Parser::charFormatIndex(const CharState& c)
                                               : QTextCharFormat::AlignSubScript);
     f.setFontPointSize(c.size / 2.0);
     const auto font = fonts.find(c.font >= 0 ? c.font : defaultFont);
-    if (font != fonts.end() && !font->second.name.isEmpty())
+    if (font != fonts.end() && !font->second.name.isEmpty()) {
         f.setFontFamilies(QStringList{font->second.name});
+        // Qt's format table hashes a family list as nothing; the single-family property makes
+        // formats of different fonts hash apart, or 100,000 fonts would compare all formats.
+        f.setProperty(QTextFormat::OldFontFamily, font->second.name);
+    }
     if (c.foreground > 0 && size_t(c.foreground) < colors.size() &&
         colors[size_t(c.foreground)].isValid())
         f.setForeground(QBrush(colors[size_t(c.foreground)]));
@@ -1135,10 +1319,18 @@ int Parser::blockFormatIndex(const BlockState& b)
         return it->second;
     QTextBlockFormat f;
     switch (b.align) {
-    case Align::Left: f.setAlignment(Qt::AlignLeft); break;
-    case Align::Center: f.setAlignment(Qt::AlignHCenter); break;
-    case Align::Right: f.setAlignment(Qt::AlignRight); break;
-    case Align::Justify: f.setAlignment(Qt::AlignJustify); break;
+    case Align::Left:
+        f.setAlignment(Qt::AlignLeft);
+        break;
+    case Align::Center:
+        f.setAlignment(Qt::AlignHCenter);
+        break;
+    case Align::Right:
+        f.setAlignment(Qt::AlignRight);
+        break;
+    case Align::Justify:
+        f.setAlignment(Qt::AlignJustify);
+        break;
     }
     if (b.leftIndent != 0)
         f.setLeftMargin(b.leftIndent / kTwipsPerPixel);
@@ -1156,8 +1348,7 @@ int Parser::blockFormatIndex(const BlockState& b)
         else if (b.lineSpacing > 0)
             f.setLineHeight(b.lineSpacing / kTwipsPerPixel, QTextBlockFormat::MinimumHeight);
         else
-            f.setLineHeight(-double(b.lineSpacing) / kTwipsPerPixel,
-                            QTextBlockFormat::FixedHeight);
+            f.setLineHeight(-double(b.lineSpacing) / kTwipsPerPixel, QTextBlockFormat::FixedHeight);
     }
     if (b.pageBreakBefore)
         f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
@@ -1286,7 +1477,7 @@ std::unique_ptr<model::Table> Parser::buildTable(OpenTable& open)
             long long& right = defs[i].right;
             const long long base = previous == LLONG_MIN ? 0 : previous;
             if (i >= given)
-                right = base + 1440;  // cells the row definition left out: an inch each
+                right = base + 1440; // cells the row definition left out: an inch each
             if (previous != LLONG_MIN && right <= previous)
                 right = previous + 1;
             previous = right;
@@ -1318,8 +1509,8 @@ std::unique_ptr<model::Table> Parser::buildTable(OpenTable& open)
         int lastCell = -1;
         for (size_t i = 0; i < row.cells.size(); ++i) {
             const CellDef& def = row.def.cells[i];
-            const int end = int(std::lower_bound(edges.begin(), edges.end(), def.right) -
-                                edges.begin());
+            const int end =
+                int(std::lower_bound(edges.begin(), edges.end(), def.right) - edges.begin());
             const int span = std::max(1, end - column + 1);
             if (def.merged && lastCell >= 0) {
                 table->cells[size_t(lastCell)].columnSpan += span;

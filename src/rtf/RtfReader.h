@@ -8,7 +8,8 @@
 //   \ul and its variants (\uld \uldb \ulw \ulwave …)  fontUnderline(); \ulnone, \ul0 clear it
 //   \strike \striked  fontStrikeOut()
 //   \super \sub   verticalAlignment() AlignSuperScript / AlignSubScript; \nosupersub clears
-//   \fN           fontFamilies() == {the font table's name}, when the table names one
+//   \fN           fontFamilies() == {the font table's name}, when the table names one; the
+//                 older single-family property (QTextFormat::OldFontFamily) holds the same name
 //   \fsN          fontPointSize() == N / 2, always set (12 pt when the document gives none)
 //   \cfN          foreground() a solid brush of colour table entry N; \cf0 or a missing entry
 //                 leaves it unset (automatic colour)

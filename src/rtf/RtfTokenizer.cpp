@@ -66,9 +66,12 @@ Token RtfTokenizer::next()
         }
         ++pos;
         switch (c) {
-        case '{': return typed(Token::Type::GroupStart);
-        case '}': return typed(Token::Type::GroupEnd);
-        case '\t': return typed(Token::Type::Tab);
+        case '{':
+            return typed(Token::Type::GroupStart);
+        case '}':
+            return typed(Token::Type::GroupEnd);
+        case '\t':
+            return typed(Token::Type::Tab);
         case '\\': {
             if (pos >= size)
                 return Token{};

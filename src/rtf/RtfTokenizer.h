@@ -13,12 +13,12 @@ struct Token
         End,
         GroupStart,
         GroupEnd,
-        Word,    // name, hasParam, param
-        Symbol,  // symbol: the character after the backslash ('\n' for a backslash before CR/LF)
-        Hex,     // symbol: the byte of \'hh
-        Text,    // data: bytes of plain text, no control characters
-        Tab,     // a raw TAB byte
-        Binary,  // data: the bytes after \binN, at most what remains of the input
+        Word,   // name, hasParam, param
+        Symbol, // symbol: the character after the backslash ('\n' for a backslash before CR/LF)
+        Hex,    // symbol: the byte of \'hh
+        Text,   // data: bytes of plain text, no control characters
+        Tab,    // a raw TAB byte
+        Binary, // data: the bytes after \binN, at most what remains of the input
     };
 
     Type type = Type::End;
@@ -35,7 +35,7 @@ struct Token
 class RtfTokenizer
 {
 public:
-    explicit RtfTokenizer(QByteArrayView input) : input(input) { }
+    explicit RtfTokenizer(QByteArrayView input) : input(input) {}
 
     Token next();
     qsizetype position() const { return pos; }

@@ -44,7 +44,10 @@ formatOf(const QTextDocument& doc, const QString& text, Get get)
     return value;
 }
 
-inline bool isBold(const QTextCharFormat& f) { return f.fontWeight() == QFont::Bold; }
+inline bool isBold(const QTextCharFormat& f)
+{
+    return f.fontWeight() == QFont::Bold;
+}
 
 inline std::optional<Qt::Alignment> alignmentOf(const QTextDocument& doc, const QString& text)
 {

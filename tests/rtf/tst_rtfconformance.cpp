@@ -12,8 +12,8 @@
 
 #include <functional>
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 
 using rtftest::plainText;
 
@@ -66,10 +66,22 @@ bool every(const QTextCursor& span, const std::function<bool(const QTextCharForm
     return true;
 }
 
-bool bold(const QTextCharFormat& f) { return f.fontWeight() == QFont::Bold; }
-bool italic(const QTextCharFormat& f) { return f.fontItalic(); }
-bool underline(const QTextCharFormat& f) { return f.fontUnderline(); }
-bool plain(const QTextCharFormat& f) { return !bold(f) && !italic(f) && !underline(f); }
+bool bold(const QTextCharFormat& f)
+{
+    return f.fontWeight() == QFont::Bold;
+}
+bool italic(const QTextCharFormat& f)
+{
+    return f.fontItalic();
+}
+bool underline(const QTextCharFormat& f)
+{
+    return f.fontUnderline();
+}
+bool plain(const QTextCharFormat& f)
+{
+    return !bold(f) && !italic(f) && !underline(f);
+}
 auto style(bool b, bool i)
 {
     return [b, i](const QTextCharFormat& f) { return bold(f) == b && italic(f) == i; };
@@ -82,8 +94,8 @@ auto href(const QString& target)
 Qt::Alignment alignment(const QTextDocument& doc, const QString& within)
 {
     const QTextCursor c = findIn(doc, within, within);
-    return c.isNull() ? Qt::Alignment() : c.block().blockFormat().alignment() &
-                                              Qt::AlignHorizontal_Mask;
+    return c.isNull() ? Qt::Alignment()
+                      : c.block().blockFormat().alignment() & Qt::AlignHorizontal_Mask;
 }
 
 QTextList* listOf(const QTextDocument& doc, const QString& item)
@@ -140,32 +152,47 @@ std::vector<QTextImageFormat> images(const QTextDocument& doc)
 const std::map<QString, Check>& formatChecks()
 {
     static const std::map<QString, Check> checks = {
-        {"tika_testRTFVarious.rtf|word 'Bold'", [](const QTextDocument& d) {
+        {"tika_testRTFVarious.rtf|word 'Bold'",
+         [](const QTextDocument& d) {
              EXPECT(every(findIn(d, "Bold italic", "Bold"), bold));
-             return QString(); }},
-        {"tika_testRTFVarious.rtf|word 'italic'", [](const QTextDocument& d) {
+             return QString();
+         }},
+        {"tika_testRTFVarious.rtf|word 'italic'",
+         [](const QTextDocument& d) {
              EXPECT(every(findIn(d, "Bold italic", "italic"), italic));
-             return QString(); }},
-        {"tika_testRTFVarious.rtf|'This is the header", [](const QTextDocument& d) {
+             return QString();
+         }},
+        {"tika_testRTFVarious.rtf|'This is the header",
+         [](const QTextDocument& d) {
              // Kept out of the body, as the fact describes.
              for (const char* s : {"header text", "footer text", "a footnote.", "a text box"})
                  EXPECT(!plainText(d).contains(QLatin1String(s)));
-             return QString(); }},
-        {"tika_testRTFVarious.rtf|Gothic letters", [](const QTextDocument& d) {
+             return QString();
+         }},
+        {"tika_testRTFVarious.rtf|Gothic letters",
+         [](const QTextDocument& d) {
              EXPECT(plainText(d).contains(QStringLiteral("\U00010332")));
-             return QString(); }},
-        {"tika_testRTFBoldItalic.rtf|'bold' (first", [](const QTextDocument& d) {
+             return QString();
+         }},
+        {"tika_testRTFBoldItalic.rtf|'bold' (first",
+         [](const QTextDocument& d) {
              EXPECT(every(findIn(d, "bold", "bold"), style(true, false)));
-             return QString(); }},
-        {"tika_testRTFBoldItalic.rtf|in 'bold italic'", [](const QTextDocument& d) {
+             return QString();
+         }},
+        {"tika_testRTFBoldItalic.rtf|in 'bold italic'",
+         [](const QTextDocument& d) {
              EXPECT(every(findIn(d, "bold italic", "bold "), style(true, false)));
              EXPECT(every(findIn(d, "bold italic", "italic"), style(true, true)));
-             return QString(); }},
-        {"tika_testRTFBoldItalic.rtf|in 'italic bold'", [](const QTextDocument& d) {
+             return QString();
+         }},
+        {"tika_testRTFBoldItalic.rtf|in 'italic bold'",
+         [](const QTextDocument& d) {
              EXPECT(every(findIn(d, "italic bold", "italic "), style(true, true)));
              EXPECT(every(findIn(d, "italic bold", "bold"), style(true, false)));
-             return QString(); }},
-        {"tika_testRTFBoldItalic.rtf|a paragraph 'italic'", [](const QTextDocument& d) {
+             return QString();
+         }},
+        {"tika_testRTFBoldItalic.rtf|a paragraph 'italic'",
+         [](const QTextDocument& d) {
              QTextCursor c(const_cast<QTextDocument*>(&d));
              for (QTextBlock b = d.begin(); b.isValid(); b = b.next()) {
                  if (b.text() == "italic") {
@@ -174,112 +201,163 @@ const std::map<QString, Check>& formatChecks()
                  }
              }
              EXPECT(every(c, style(false, true)));
-             return QString(); }},
-        {"tika_testRTFBoldItalic.rtf|'bold then '", [](const QTextDocument& d) {
+             return QString();
+         }},
+        {"tika_testRTFBoldItalic.rtf|'bold then '",
+         [](const QTextDocument& d) {
              const QString p = "bold then italic then not bold";
              EXPECT(every(findIn(d, p, "bold then "), style(true, false)));
              EXPECT(every(findIn(d, p, "italic then"), style(true, true)));
              EXPECT(every(findIn(d, p, " not bold"), style(false, true)));
-             return QString(); }},
-        {"tika_testRTFBoldItalic.rtf|'italic then '", [](const QTextDocument& d) {
+             return QString();
+         }},
+        {"tika_testRTFBoldItalic.rtf|'italic then '",
+         [](const QTextDocument& d) {
              const QString p = "italic then bold then not italic";
              EXPECT(every(findIn(d, p, "italic then "), style(false, true)));
              EXPECT(every(findIn(d, p, "bold then"), style(true, true)));
              EXPECT(every(findIn(d, p, " not italic"), style(true, false)));
-             return QString(); }},
-        {"tika_testRTFHyperlink.rtf|'frequently asked", [](const QTextDocument& d) {
+             return QString();
+         }},
+        {"tika_testRTFHyperlink.rtf|'frequently asked",
+         [](const QTextDocument& d) {
              EXPECT(every(findIn(d, "frequently asked questions", "frequently asked questions"),
                           href("http://r.office.microsoft.com/r/rlidwelcomeFAQ?clid=1033")));
-             return QString(); }},
-        {"tika_testRTFHyperlinkAndStyles.rtf|'DIP' is", [](const QTextDocument& d) {
+             return QString();
+         }},
+        {"tika_testRTFHyperlinkAndStyles.rtf|'DIP' is",
+         [](const QTextDocument& d) {
              EXPECT(every(findIn(d, "DIP: Dip", "DIP"), style(true, true)));
              EXPECT(every(findIn(d, "DIP: Dip", ": Dip, Caesar.doc"), bold));
-             return QString(); }},
-        {"tika_testRTFHyperlinkAndStyles.rtf|'Dip, Caesar.doc' links", [](const QTextDocument& d) {
+             return QString();
+         }},
+        {"tika_testRTFHyperlinkAndStyles.rtf|'Dip, Caesar.doc' links",
+         [](const QTextDocument& d) {
              EXPECT(every(findIn(d, "DIP: Dip", "Dip, Caesar.doc"),
                           href("..\\..\\SAUCES\\Dips\\Dip, Caesar.doc")));
-             return QString(); }},
-        {"tika_testRTF_nestedHyperlinkPageRef.rtf|'42'", [](const QTextDocument& d) {
+             return QString();
+         }},
+        {"tika_testRTF_nestedHyperlinkPageRef.rtf|'42'",
+         [](const QTextDocument& d) {
              EXPECT(every(findIn(d, "42", "42"), href("#target")));
-             return QString(); }},
-        {"tika_testRTFTableCellSeparation.rtf|table of 4", [](const QTextDocument& d) {
+             return QString();
+         }},
+        {"tika_testRTFTableCellSeparation.rtf|table of 4",
+         [](const QTextDocument& d) {
              const auto t = allTables(d);
              EXPECT(t.size() == 1 && t[0]->rows() == 4 && t[0]->columns() == 2);
              EXPECT(cellText(t[0], 0, 0) == "a" && cellText(t[0], 0, 1) == "b");
              EXPECT(cellText(t[0], 3, 0) == "ö" && cellText(t[0], 3, 1) == "ü");
-             return QString(); }},
-        {"tika_testRTFListMicrosoftWord.rtf|'one' is", [](const QTextDocument& d) {
-             EXPECT(listOf(d, "one") && listOf(d, "one")->format().style() ==
-                                            QTextListFormat::ListDecimal);
+             return QString();
+         }},
+        {"tika_testRTFListMicrosoftWord.rtf|'one' is",
+         [](const QTextDocument& d) {
+             EXPECT(listOf(d, "one") &&
+                    listOf(d, "one")->format().style() == QTextListFormat::ListDecimal);
              EXPECT(listOf(d, "one")->itemNumber(listOf(d, "one")->item(0)) == 0);
-             return QString(); }},
-        {"tika_testRTFListMicrosoftWord.rtf|'first','second'", [](const QTextDocument& d) {
+             return QString();
+         }},
+        {"tika_testRTFListMicrosoftWord.rtf|'first','second'",
+         [](const QTextDocument& d) {
              for (const char* item : {"first", "second", "third"})
                  EXPECT(listOf(d, item) &&
                         listOf(d, item)->format().style() == QTextListFormat::ListDisc);
-             return QString(); }},
-        {"tika_testRTFListLibreOffice.rtf|'one' is", [](const QTextDocument& d) {
-             EXPECT(listOf(d, "one") && listOf(d, "one")->format().style() ==
-                                            QTextListFormat::ListDecimal);
-             return QString(); }},
-        {"tika_testRTFListLibreOffice.rtf|'first' is", [](const QTextDocument& d) {
-             EXPECT(listOf(d, "first") && listOf(d, "first")->format().style() ==
-                                              QTextListFormat::ListDisc);
-             return QString(); }},
-        {"tika_testBinControlWord.rtf|one OLE object", [](const QTextDocument& d) {
+             return QString();
+         }},
+        {"tika_testRTFListLibreOffice.rtf|'one' is",
+         [](const QTextDocument& d) {
+             EXPECT(listOf(d, "one") &&
+                    listOf(d, "one")->format().style() == QTextListFormat::ListDecimal);
+             return QString();
+         }},
+        {"tika_testRTFListLibreOffice.rtf|'first' is",
+         [](const QTextDocument& d) {
+             EXPECT(listOf(d, "first") &&
+                    listOf(d, "first")->format().style() == QTextListFormat::ListDisc);
+             return QString();
+         }},
+        {"tika_testBinControlWord.rtf|one OLE object",
+         [](const QTextDocument& d) {
              // The picture is a metafile: not shown, and its bytes are not text.
              EXPECT(images(d).empty());
              EXPECT(!plainText(d).contains(QChar(0xFF)));
-             return QString(); }},
-        {"tika_testBinControlWord.rtf|after the object", [](const QTextDocument& d) {
+             return QString();
+         }},
+        {"tika_testBinControlWord.rtf|after the object",
+         [](const QTextDocument& d) {
              EXPECT(plainText(d).contains("\t\t\t"));
-             return QString(); }},
-        {"tika_testRTF_annotation_spacing.rtf|annotation by", [](const QTextDocument& d) {
+             return QString();
+         }},
+        {"tika_testRTF_annotation_spacing.rtf|annotation by",
+         [](const QTextDocument& d) {
              EXPECT(plainText(d).contains("This is supercalifragilistic"));
              EXPECT(!plainText(d).contains("This is a comment"));
-             return QString(); }},
-        {"pandoc_footnote.rtf|two footnotes", [](const QTextDocument& d) {
+             return QString();
+         }},
+        {"pandoc_footnote.rtf|two footnotes",
+         [](const QTextDocument& d) {
              EXPECT(!plainText(d).contains("See Sahlins"));
              EXPECT(!plainText(d).contains("A complete bibliography"));
-             return QString(); }},
-        {"pandoc_formatting.rtf|word 'formatting'", [](const QTextDocument& d) {
+             return QString();
+         }},
+        {"pandoc_formatting.rtf|word 'formatting'",
+         [](const QTextDocument& d) {
              EXPECT(every(findIn(d, "formatting", "formatting"), [](const QTextCharFormat& f) {
-                 return f.fontCapitalization() == QFont::AllUppercase; }));
-             return QString(); }},
-        {"pandoc_formatting.rtf|word 'secret'", [](const QTextDocument& d) {
+                 return f.fontCapitalization() == QFont::AllUppercase;
+             }));
+             return QString();
+         }},
+        {"pandoc_formatting.rtf|word 'secret'",
+         [](const QTextDocument& d) {
              EXPECT(plainText(d).contains("This is hidden: ."));
              EXPECT(!plainText(d).contains("secret"));
-             return QString(); }},
-        {"pandoc_formatting.rtf|'Small Caps'", [](const QTextDocument& d) {
+             return QString();
+         }},
+        {"pandoc_formatting.rtf|'Small Caps'",
+         [](const QTextDocument& d) {
              EXPECT(every(findIn(d, "Small Caps", "Small Caps"), [](const QTextCharFormat& f) {
-                 return f.fontCapitalization() == QFont::SmallCaps; }));
-             return QString(); }},
-        {"pandoc_formatting.rtf|'bold' bold;", [](const QTextDocument& d) {
+                 return f.fontCapitalization() == QFont::SmallCaps;
+             }));
+             return QString();
+         }},
+        {"pandoc_formatting.rtf|'bold' bold;",
+         [](const QTextDocument& d) {
              EXPECT(every(findIn(d, "bold", "bold"), style(true, false)));
              EXPECT(every(findIn(d, "italics", "italics"), style(false, true)));
              EXPECT(every(findIn(d, "bold and italics", "bold "), style(true, false)));
              EXPECT(every(findIn(d, "bold and italics", "and italics"), style(true, true)));
-             return QString(); }},
-        {"pandoc_formatting.rtf|'underlined' underlined", [](const QTextDocument& d) {
+             return QString();
+         }},
+        {"pandoc_formatting.rtf|'underlined' underlined",
+         [](const QTextDocument& d) {
              EXPECT(every(findIn(d, "underlined", "underlined"), underline));
              EXPECT(every(findIn(d, "strikeout", "strikeout"),
                           [](const QTextCharFormat& f) { return f.fontStrikeOut(); }));
-             return QString(); }},
-        {"pandoc_formatting.rtf|'superscript' is", [](const QTextDocument& d) {
+             return QString();
+         }},
+        {"pandoc_formatting.rtf|'superscript' is",
+         [](const QTextDocument& d) {
              EXPECT(every(findIn(d, "xsuperscript", "superscript"), [](const QTextCharFormat& f) {
-                 return f.verticalAlignment() == QTextCharFormat::AlignSuperScript; }));
+                 return f.verticalAlignment() == QTextCharFormat::AlignSuperScript;
+             }));
              EXPECT(every(findIn(d, "xsubscript", "subscript"), [](const QTextCharFormat& f) {
-                 return f.verticalAlignment() == QTextCharFormat::AlignSubScript; }));
+                 return f.verticalAlignment() == QTextCharFormat::AlignSubScript;
+             }));
              EXPECT(every(findIn(d, "xsubscript", "x"), [](const QTextCharFormat& f) {
-                 return f.verticalAlignment() == QTextCharFormat::AlignNormal; }));
-             return QString(); }},
-        {"pandoc_image.rtf|one JPEG picture", [](const QTextDocument& d) {
+                 return f.verticalAlignment() == QTextCharFormat::AlignNormal;
+             }));
+             return QString();
+         }},
+        {"pandoc_image.rtf|one JPEG picture",
+         [](const QTextDocument& d) {
              const auto all = images(d);
              EXPECT(all.size() == 1);
              EXPECT(all[0].width() == 192.0 && all[0].height() == 192.0);
              EXPECT(!d.resource(QTextDocument::ImageResource, QUrl(all[0].name())).isNull());
-             return QString(); }},
-        {"pandoc_list_complex.rtf|nested lists 6", [](const QTextDocument& d) {
+             return QString();
+         }},
+        {"pandoc_list_complex.rtf|nested lists 6",
+         [](const QTextDocument& d) {
              std::set<int> styles;
              int deepest = 0;
              for (QTextBlock b = d.begin(); b.isValid(); b = b.next()) {
@@ -289,31 +367,37 @@ const std::map<QString, Check>& formatChecks()
                  }
              }
              EXPECT(deepest == 6);
-             EXPECT(styles == (std::set<int>{QTextListFormat::ListDecimal,
-                                             QTextListFormat::ListLowerAlpha,
-                                             QTextListFormat::ListLowerRoman,
-                                             QTextListFormat::ListUpperAlpha,
-                                             QTextListFormat::ListUpperRoman,
-                                             QTextListFormat::ListDisc}));
+             EXPECT(styles ==
+                    (std::set<int>{QTextListFormat::ListDecimal, QTextListFormat::ListLowerAlpha,
+                                   QTextListFormat::ListLowerRoman, QTextListFormat::ListUpperAlpha,
+                                   QTextListFormat::ListUpperRoman, QTextListFormat::ListDisc}));
              EXPECT(!listOf(d, "Out of list!"));
-             return QString(); }},
-        {"pandoc_list_legacy.rtf|legacy Word", [](const QTextDocument& d) {
+             return QString();
+         }},
+        {"pandoc_list_legacy.rtf|legacy Word",
+         [](const QTextDocument& d) {
              EXPECT(listOf(d, "Numbered") &&
                     listOf(d, "Numbered")->format().style() == QTextListFormat::ListDecimal);
              EXPECT(listOf(d, "Bulleted") &&
                     listOf(d, "Bulleted")->format().style() == QTextListFormat::ListDisc);
              EXPECT(listOf(d, "Numbered") != listOf(d, "Bulleted"));
-             return QString(); }},
-        {"pandoc_list_simple.rtf|'one','two' bullet", [](const QTextDocument& d) {
+             return QString();
+         }},
+        {"pandoc_list_simple.rtf|'one','two' bullet",
+         [](const QTextDocument& d) {
              EXPECT(listOf(d, "one") && listOf(d, "one") == listOf(d, "two"));
              EXPECT(listOf(d, "sub") && listOf(d, "sub")->format().indent() == 2);
              EXPECT(listOf(d, "new list") && listOf(d, "new list") != listOf(d, "one"));
-             return QString(); }},
-        {"pandoc_list_simple.rtf|paragraph ends are", [](const QTextDocument& d) {
+             return QString();
+         }},
+        {"pandoc_list_simple.rtf|paragraph ends are",
+         [](const QTextDocument& d) {
              EXPECT(plainText(d).contains("one\ntwo\nsub"));
              EXPECT(!plainText(d).contains(QChar(0x2022)));
-             return QString(); }},
-        {"pandoc_table_nested.rtf|three nesting levels", [](const QTextDocument& d) {
+             return QString();
+         }},
+        {"pandoc_table_nested.rtf|three nesting levels",
+         [](const QTextDocument& d) {
              const auto t = allTables(d);
              EXPECT(t.size() == 3);
              QTextTable* inner = nullptr;
@@ -322,53 +406,82 @@ const std::map<QString, Check>& formatChecks()
                      inner = table;
              EXPECT(inner && inner->columns() == 2);
              EXPECT(cellText(inner, 0, 0) == "Deep A" && cellText(inner, 1, 1) == "Deep D");
-             return QString(); }},
-        {"pandoc_table_nested_malformed_itap.rtf|malformed", [](const QTextDocument& d) {
+             return QString();
+         }},
+        {"pandoc_table_nested_malformed_itap.rtf|malformed",
+         [](const QTextDocument& d) {
              EXPECT(allTables(d).size() >= 2);
              EXPECT(plainText(d).contains("Child at skipped level"));
-             return QString(); }},
-        {"lo_fdo62977.rtf|paragraph is right", [](const QTextDocument& d) {
+             return QString();
+         }},
+        {"lo_fdo62977.rtf|paragraph is right",
+         [](const QTextDocument& d) {
              EXPECT(alignment(d, "年") == Qt::AlignRight);
-             return QString(); }},
-        {"lo_tdf87034.rtf|'3' and '4'", [](const QTextDocument& d) {
+             return QString();
+         }},
+        {"lo_tdf87034.rtf|'3' and '4'",
+         [](const QTextDocument& d) {
              const auto sup = [](const QTextCharFormat& f) {
-                 return f.verticalAlignment() == QTextCharFormat::AlignSuperScript; };
+                 return f.verticalAlignment() == QTextCharFormat::AlignSuperScript;
+             };
              EXPECT(every(findIn(d, "B3C4D", "3"), sup) && every(findIn(d, "B3C4D", "4"), sup));
              EXPECT(!every(findIn(d, "B3C4D", "C"), sup));
-             return QString(); }},
-        {"lo_fdo81892.rtf|paragraph 'Performance'", [](const QTextDocument& d) {
+             return QString();
+         }},
+        {"lo_fdo81892.rtf|paragraph 'Performance'",
+         [](const QTextDocument& d) {
              EXPECT(alignment(d, "Performance") == Qt::AlignHCenter);
-             return QString(); }},
-        {"lo_fdo81892.rtf|one-cell table", [](const QTextDocument& d) {
+             return QString();
+         }},
+        {"lo_fdo81892.rtf|one-cell table",
+         [](const QTextDocument& d) {
              const auto t = allTables(d);
              EXPECT(t.size() == 1 && cellText(t[0], 0, 0) == "13");
              EXPECT(t[0]->format().alignment() == Qt::AlignHCenter);
-             return QString(); }},
-        {"lo_fdo82078.rtf|'after' is NOT bold", [](const QTextDocument& d) {
-             EXPECT(every(findIn(d, "after", "after"), [](const QTextCharFormat& f) { return !bold(f); }));
-             return QString(); }},
-        {"lo_cs-bold.rtf|'bold' is bold", [](const QTextDocument& d) {
+             return QString();
+         }},
+        {"lo_fdo82078.rtf|'after' is NOT bold",
+         [](const QTextDocument& d) {
+             EXPECT(every(findIn(d, "after", "after"),
+                          [](const QTextCharFormat& f) { return !bold(f); }));
+             return QString();
+         }},
+        {"lo_cs-bold.rtf|'bold' is bold",
+         [](const QTextDocument& d) {
              EXPECT(every(findIn(d, "bold", "bold"), bold));
-             return QString(); }},
-        {"lo_fdo47326.rtf|'®' is superscript", [](const QTextDocument& d) {
+             return QString();
+         }},
+        {"lo_fdo47326.rtf|'®' is superscript",
+         [](const QTextDocument& d) {
              EXPECT(every(findIn(d, "®", "®"), [](const QTextCharFormat& f) {
-                 return f.verticalAlignment() == QTextCharFormat::AlignSuperScript; }));
-             return QString(); }},
-        {"rpk_testMultiByteHex.rtf|font f0 name", [](const QTextDocument& d) {
+                 return f.verticalAlignment() == QTextCharFormat::AlignSuperScript;
+             }));
+             return QString();
+         }},
+        {"rpk_testMultiByteHex.rtf|font f0 name",
+         [](const QTextDocument& d) {
              EXPECT(every(findIn(d, "お元気", "お元気"), [](const QTextCharFormat& f) {
                  return f.fontFamilies().toStringList() ==
-                        QStringList{QStringLiteral("ＭＳ Ｐゴシック")}; }));
-             return QString(); }},
-        {"rpk_test10001Encoding.rtf|text is bold", [](const QTextDocument& d) {
+                        QStringList{QStringLiteral("ＭＳ Ｐゴシック")};
+             }));
+             return QString();
+         }},
+        {"rpk_test10001Encoding.rtf|text is bold",
+         [](const QTextDocument& d) {
              const QTextCursor c = findIn(d, "お読み", "お読みください");
-             EXPECT(every(c, [](const QTextCharFormat& f) { return bold(f) && f.fontPointSize() == 25.0; }));
+             EXPECT(every(
+                 c, [](const QTextCharFormat& f) { return bold(f) && f.fontPointSize() == 25.0; }));
              EXPECT(c.block().textList());
-             return QString(); }},
-        {"rpk_testUpr.rtf|the whole \\fonttbl", [](const QTextDocument& d) {
+             return QString();
+         }},
+        {"rpk_testUpr.rtf|the whole \\fonttbl",
+         [](const QTextDocument& d) {
              EXPECT(!plainText(d).contains("Times New Roman"));
              EXPECT(plainText(d).contains("End User License Agreement"));
-             return QString(); }},
-        {"striprtf_calcium_score.rtf|table cell texts", [](const QTextDocument& d) {
+             return QString();
+         }},
+        {"striprtf_calcium_score.rtf|table cell texts",
+         [](const QTextDocument& d) {
              const auto t = allTables(d);
              EXPECT(!t.empty());
              QStringList cells;
@@ -379,58 +492,81 @@ const std::map<QString, Check>& formatChecks()
                              cells << cellText(table, r, c);
              EXPECT(cells.join(u'|').contains("Coronararterie|Calcium-Score|RCA|0|LM|0|"
                                               "LAD/RIVA|0|CX|0|Gesamt Calcium-Score|0"));
-             return QString(); }},
-        {"striprtf_mac_textedit_hyperlink.rtf|'github'", [](const QTextDocument& d) {
+             return QString();
+         }},
+        {"striprtf_mac_textedit_hyperlink.rtf|'github'",
+         [](const QTextDocument& d) {
              EXPECT(every(findIn(d, "github (real)", "github"),
                           href("http://github.com/joshy/striprtf")));
-             EXPECT(every(findIn(d, "striprtf.dev (plain)", "striprtf.dev"),
-                          href("striprtf.dev")));
-             return QString(); }},
-        {"rtfpipe_RtfParserTest_0.rtf|'Hello world' 16pt", [](const QTextDocument& d) {
-             EXPECT(every(findIn(d, "Hello", "Hello world"),
-                          [](const QTextCharFormat& f) { return f.fontPointSize() == 16.0 && !bold(f); }));
+             EXPECT(every(findIn(d, "striprtf.dev (plain)", "striprtf.dev"), href("striprtf.dev")));
+             return QString();
+         }},
+        {"rtfpipe_RtfParserTest_0.rtf|'Hello world' 16pt",
+         [](const QTextDocument& d) {
+             EXPECT(every(findIn(d, "Hello", "Hello world"), [](const QTextCharFormat& f) {
+                 return f.fontPointSize() == 16.0 && !bold(f);
+             }));
              EXPECT(every(findIn(d, "{RTF}", "{RTF}"), [](const QTextCharFormat& f) {
                  return bold(f) && f.fontPointSize() == 16.0 &&
-                        f.fontFamilies().toStringList() == QStringList{"Courier New"}; }));
-             return QString(); }},
-        {"rtfpipe_Test01.rtf|'bold' bold, 'italic'", [](const QTextDocument& d) {
+                        f.fontFamilies().toStringList() == QStringList{"Courier New"};
+             }));
+             return QString();
+         }},
+        {"rtfpipe_Test01.rtf|'bold' bold, 'italic'",
+         [](const QTextDocument& d) {
              const QString p = "and some bold";
              EXPECT(every(findIn(d, p, "bold"), bold));
              EXPECT(every(findIn(d, p, "italic"), italic));
              EXPECT(every(findIn(d, p, "underlined"), underline));
              EXPECT(every(findIn(d, p, "strikethrough"),
                           [](const QTextCharFormat& f) { return f.fontStrikeOut(); }));
-             return QString(); }},
-        {"rtfpipe_Test01.rtf|in 'some combined", [](const QTextDocument& d) {
+             return QString();
+         }},
+        {"rtfpipe_Test01.rtf|in 'some combined",
+         [](const QTextDocument& d) {
              const QString p = "some combined styles";
              EXPECT(every(findIn(d, p, "bold+"), bold));
              EXPECT(every(findIn(d, p, "italic+"), style(true, true)));
-             EXPECT(every(findIn(d, p, "underlined"),
-                          [](const QTextCharFormat& f) { return bold(f) && italic(f) && underline(f); }));
+             EXPECT(every(findIn(d, p, "underlined"), [](const QTextCharFormat& f) {
+                 return bold(f) && italic(f) && underline(f);
+             }));
              EXPECT(every(findIn(d, p, " vs. normal"), plain));
-             return QString(); }},
-        {"rtfpipe_Test01.rtf|'abc' is in font Symbol", [](const QTextDocument& d) {
+             return QString();
+         }},
+        {"rtfpipe_Test01.rtf|'abc' is in font Symbol",
+         [](const QTextDocument& d) {
              EXPECT(every(findIn(d, "symbols", "abc"), [](const QTextCharFormat& f) {
                  return italic(f) && f.foreground().color() == QColor(255, 0, 0) &&
                         f.background().color() == QColor(0, 0, 255) &&
-                        f.fontFamilies().toStringList() == QStringList{"Symbol"}; }));
-             return QString(); }},
-        {"rtfpipe_Test01.rtf|', normal' after", [](const QTextDocument& d) {
-             EXPECT(every(findIn(d, "some nested styles", "normal"), [](const QTextCharFormat& f) {
-                 return !bold(f); }));
-             return QString(); }},
-        {"rtfpipe_rtf2xml_headers_footers.rtf|page breaks", [](const QTextDocument& d) {
+                        f.fontFamilies().toStringList() == QStringList{"Symbol"};
+             }));
+             return QString();
+         }},
+        {"rtfpipe_Test01.rtf|', normal' after",
+         [](const QTextDocument& d) {
+             EXPECT(every(findIn(d, "some nested styles", "normal"),
+                          [](const QTextCharFormat& f) { return !bold(f); }));
+             return QString();
+         }},
+        {"rtfpipe_rtf2xml_headers_footers.rtf|page breaks",
+         [](const QTextDocument& d) {
              for (const char* p : {"Body Text page 2", "Body Text page 3"})
                  EXPECT(findIn(d, p, p).block().blockFormat().pageBreakPolicy() ==
                         QTextFormat::PageBreak_AlwaysBefore);
-             return QString(); }},
-        {"rtfpipe_rtf2xml_headers_footers.rtf|header/footer texts", [](const QTextDocument& d) {
+             return QString();
+         }},
+        {"rtfpipe_rtf2xml_headers_footers.rtf|header/footer texts",
+         [](const QTextDocument& d) {
              EXPECT(plainText(d).trimmed() == "Body Text\nBody Text page 2\nBody Text page 3");
-             return QString(); }},
-        {"rtfpipe_rtf2xml_headers_footers.rtf|headers: left", [](const QTextDocument& d) {
+             return QString();
+         }},
+        {"rtfpipe_rtf2xml_headers_footers.rtf|headers: left",
+         [](const QTextDocument& d) {
              EXPECT(!plainText(d).contains("Header") && !plainText(d).contains("Footer"));
-             return QString(); }},
-        {"rtfpipe_rtf2xml_Hyperlink.rtf|link targets", [](const QTextDocument& d) {
+             return QString();
+         }},
+        {"rtfpipe_rtf2xml_Hyperlink.rtf|link targets",
+         [](const QTextDocument& d) {
              EXPECT(every(findIn(d, "Include file ../", "../../Desktop/any_document.rtf"),
                           href("../../Desktop/any_document.rtf")));
              EXPECT(every(findIn(d, "Include www link http", "http://www.cnn.com/"),
@@ -439,16 +575,20 @@ const std::map<QString, Check>& formatChecks()
              EXPECT(every(findIn(d, "Hyperlink with email", "mailto:"),
                           href("mailto:phthenry@earthlink.net?subject=subject%20line")));
              EXPECT(every(findIn(d, "within doc", "bookmark_1"), href("#bookmark_1")));
-             return QString(); }},
-        {"rtfpipe_rtf2xml_italics_plain.rtf|paragraph 1 justified", [](const QTextDocument& d) {
+             return QString();
+         }},
+        {"rtfpipe_rtf2xml_italics_plain.rtf|paragraph 1 justified",
+         [](const QTextDocument& d) {
              EXPECT(alignment(d, "This is a sample photo cutline.") == Qt::AlignJustify);
              EXPECT(alignment(d, "Joe Collins") == Qt::AlignRight);
              EXPECT(every(findIn(d, "Joe Collins", "Joe Collins THE LOCAL GAZETTE"), bold));
              EXPECT(every(findIn(d, "Lorems", "Lorems"), bold));
              EXPECT(alignment(d, "Lorems") == Qt::AlignJustify);
              EXPECT(every(findIn(d, "As an excuse", "The Local Gazette"), italic));
-             return QString(); }},
-        {"rtfjs_paragraph-properties.rtf|'is' 22pt", [](const QTextDocument& d) {
+             return QString();
+         }},
+        {"rtfjs_paragraph-properties.rtf|'is' 22pt",
+         [](const QTextDocument& d) {
              const QString p = "This is a simple";
              QTextCursor is = findIn(d, p, "is a");
              is.setPosition(is.selectionStart());
@@ -456,40 +596,55 @@ const std::map<QString, Check>& formatChecks()
              EXPECT(every(is, [](const QTextCharFormat& f) { return f.fontPointSize() == 22; }));
              EXPECT(every(findIn(d, p, "simple "), style(true, false)));
              EXPECT(every(findIn(d, p, "five "), [](const QTextCharFormat& f) {
-                 return bold(f) && underline(f) && !italic(f); }));
+                 return bold(f) && underline(f) && !italic(f);
+             }));
              EXPECT(every(findIn(d, p, "paragraph "), [](const QTextCharFormat& f) {
-                 return bold(f) && underline(f) && italic(f); }));
+                 return bold(f) && underline(f) && italic(f);
+             }));
              EXPECT(every(findIn(d, p, "document"), style(false, true)));
              EXPECT(every(findIn(d, p, "."), plain));
-             return QString(); }},
-        {"rtfjs_paragraph-properties.rtf|'second ' coloured", [](const QTextDocument& d) {
+             return QString();
+         }},
+        {"rtfjs_paragraph-properties.rtf|'second ' coloured",
+         [](const QTextDocument& d) {
              EXPECT(every(findIn(d, "second paragraph", "second "), [](const QTextCharFormat& f) {
-                 return f.foreground().color() == QColor(0, 77, 187); }));
-             return QString(); }},
-        {"rtfjs_paragraph-properties.rtf|paragraph 4 right", [](const QTextDocument& d) {
+                 return f.foreground().color() == QColor(0, 77, 187);
+             }));
+             return QString();
+         }},
+        {"rtfjs_paragraph-properties.rtf|paragraph 4 right",
+         [](const QTextDocument& d) {
              EXPECT(alignment(d, "fourth paragraph") == Qt::AlignRight);
              EXPECT(alignment(d, "left aligned again") == Qt::AlignLeft);
-             return QString(); }},
-        {"rtfjs_paragraph-properties.rtf|paragraph 2 is centred", [](const QTextDocument& d) {
+             return QString();
+         }},
+        {"rtfjs_paragraph-properties.rtf|paragraph 2 is centred",
+         [](const QTextDocument& d) {
              EXPECT(alignment(d, "second paragraph") == Qt::AlignHCenter);
-             return QString(); }},
-        {"rtfjs_superscript-subscript.rtf|'super' superscript", [](const QTextDocument& d) {
+             return QString();
+         }},
+        {"rtfjs_superscript-subscript.rtf|'super' superscript",
+         [](const QTextDocument& d) {
              const QString p = "Normalsupersub";
              const auto va = [](QTextCharFormat::VerticalAlignment v) {
-                 return [v](const QTextCharFormat& f) { return f.verticalAlignment() == v; }; };
+                 return [v](const QTextCharFormat& f) { return f.verticalAlignment() == v; };
+             };
              EXPECT(every(findIn(d, p, "super"), va(QTextCharFormat::AlignSuperScript)));
              EXPECT(every(findIn(d, p, "sub"), va(QTextCharFormat::AlignSubScript)));
-             EXPECT(every(findIn(d, p, " and normal once again."),
-                          va(QTextCharFormat::AlignNormal)));
-             return QString(); }},
-        {"rtfjs_simplepng.rtf|one PNG picture", [](const QTextDocument& d) {
+             EXPECT(
+                 every(findIn(d, p, " and normal once again."), va(QTextCharFormat::AlignNormal)));
+             return QString();
+         }},
+        {"rtfjs_simplepng.rtf|one PNG picture",
+         [](const QTextDocument& d) {
              const auto all = images(d);
              EXPECT(all.size() == 1);
-             const QImage image = d.resource(QTextDocument::ImageResource,
-                                             QUrl(all[0].name())).value<QImage>();
+             const QImage image =
+                 d.resource(QTextDocument::ImageResource, QUrl(all[0].name())).value<QImage>();
              EXPECT(image.size() == QSize(32, 23));
              EXPECT(plainText(d).remove(QChar::ObjectReplacementCharacter).trimmed().isEmpty());
-             return QString(); }},
+             return QString();
+         }},
     };
     return checks;
 }

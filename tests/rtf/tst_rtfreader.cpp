@@ -45,17 +45,31 @@ QString dump(const QByteArray& rtf)
         const rtf::Token t = tokenizer.next();
         using T = rtf::Token::Type;
         switch (t.type) {
-        case T::End: return parts.join(u' ');
-        case T::GroupStart: parts << QStringLiteral("{"); break;
-        case T::GroupEnd: parts << QStringLiteral("}"); break;
+        case T::End:
+            return parts.join(u' ');
+        case T::GroupStart:
+            parts << QStringLiteral("{");
+            break;
+        case T::GroupEnd:
+            parts << QStringLiteral("}");
+            break;
         case T::Word:
-            parts << u'\\' + QString::fromLatin1(t.name.first(std::min<qsizetype>(t.name.size(), 40))) +
+            parts << u'\\' +
+                         QString::fromLatin1(t.name.first(std::min<qsizetype>(t.name.size(), 40))) +
                          (t.hasParam ? QString::number(t.param) : QString());
             break;
-        case T::Symbol: parts << QStringLiteral("sym:%1").arg(int(t.symbol)); break;
-        case T::Hex: parts << QStringLiteral("hex:%1").arg(int(t.symbol), 2, 16); break;
-        case T::Text: parts << u'"' + QString::fromLatin1(t.data) + u'"'; break;
-        case T::Tab: parts << QStringLiteral("tab"); break;
+        case T::Symbol:
+            parts << QStringLiteral("sym:%1").arg(int(t.symbol));
+            break;
+        case T::Hex:
+            parts << QStringLiteral("hex:%1").arg(int(t.symbol), 2, 16);
+            break;
+        case T::Text:
+            parts << u'"' + QString::fromLatin1(t.data) + u'"';
+            break;
+        case T::Tab:
+            parts << QStringLiteral("tab");
+            break;
         case T::Binary:
             parts << QStringLiteral("bin:") + QString::fromLatin1(t.data.toByteArray().toHex());
             break;
@@ -128,8 +142,8 @@ void TestRtfReader::tokens_data()
 {
     QTest::addColumn<QByteArray>("rtf");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("toggle off keeps only its space") << QByteArray("\\b0  x")
-                                                     << QStringLiteral("\\b0 \" x\"");
+    QTest::newRow("toggle off keeps only its space")
+        << QByteArray("\\b0  x") << QStringLiteral("\\b0 \" x\"");
     QTest::newRow("negative parameter, fallback not eaten")
         << QByteArray("\\u-3913?") << QStringLiteral("\\u-3913 \"?\"");
     QTest::newRow("hex escape") << QByteArray("\\'e9") << QStringLiteral("hex:e9");
@@ -137,20 +151,20 @@ void TestRtfReader::tokens_data()
     QTest::newRow("33-letter word is one word")
         << QByteArray("\\abcdefghijklmnopqrstuvwxyzabcdefg1")
         << QStringLiteral("\\abcdefghijklmnopqrstuvwxyzabcdefg1");
-    QTest::newRow("backslash before LF is a paragraph") << QByteArray("a\\\nb")
-                                                         << QStringLiteral("\"a\" sym:10 \"b\"");
+    QTest::newRow("backslash before LF is a paragraph")
+        << QByteArray("a\\\nb") << QStringLiteral("\"a\" sym:10 \"b\"");
     QTest::newRow("raw CR LF ignored, TAB kept")
         << QByteArray("a\r\nb\tc") << QStringLiteral("\"a\" \"b\" tab \"c\"");
-    QTest::newRow("binary holds a brace") << QByteArray("\\bin3 a}b}")
-                                          << QStringLiteral("bin:617d62 }");
-    QTest::newRow("binary bounded by the input") << QByteArray("\\bin2000000000 ab")
-                                                 << QStringLiteral("bin:6162");
+    QTest::newRow("binary holds a brace")
+        << QByteArray("\\bin3 a}b}") << QStringLiteral("bin:617d62 }");
+    QTest::newRow("binary bounded by the input")
+        << QByteArray("\\bin2000000000 ab") << QStringLiteral("bin:6162");
     QTest::newRow("parameter beyond 32 bits saturates")
         << QByteArray("\\fs99999999999999 \\fs-99999999999999")
         << QStringLiteral("\\fs2147483647 \\fs-2147483648");
     QTest::newRow("truncated hex escape") << QByteArray("a\\'4") << QStringLiteral("\"a\"");
-    QTest::newRow("NUL bytes are not text") << QByteArray("a\0b", 3)
-                                            << QStringLiteral("\"a\" \"b\"");
+    QTest::newRow("NUL bytes are not text")
+        << QByteArray("a\0b", 3) << QStringLiteral("\"a\" \"b\"");
     QTest::newRow("word ends at digits: rtf1foobar")
         << QByteArray("{\\rtf1foobar}") << QStringLiteral("{ \\rtf1 \"foobar\" }");
 }
@@ -166,54 +180,53 @@ void TestRtfReader::text_data()
 {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("space after \\u fallback kept") << QByteArray("\\u1055? abc")
-                                                    << QStringLiteral("П abc");
-    QTest::newRow("fallback of two with \\uc2") << QByteArray("{\\uc2\\u228\\'E8a}b")
-                                                << QStringLiteral("äb");
-    QTest::newRow("\\uc0 has no fallback") << QByteArray("{\\uc0\\u1055 abc}")
-                                           << QStringLiteral("Пabc");
-    QTest::newRow("closing brace ends skipping") << QByteArray("{\\uc3\\u1055 a}bc")
-                                                 << QStringLiteral("Пbc");
+    QTest::newRow("space after \\u fallback kept")
+        << QByteArray("\\u1055? abc") << QStringLiteral("П abc");
+    QTest::newRow("fallback of two with \\uc2")
+        << QByteArray("{\\uc2\\u228\\'E8a}b") << QStringLiteral("äb");
+    QTest::newRow("\\uc0 has no fallback")
+        << QByteArray("{\\uc0\\u1055 abc}") << QStringLiteral("Пabc");
+    QTest::newRow("closing brace ends skipping")
+        << QByteArray("{\\uc3\\u1055 a}bc") << QStringLiteral("Пbc");
     QTest::newRow("a control word counts as one")
         << QByteArray("\\u1055\\emdash x") << QStringLiteral("Пx");
-    QTest::newRow("\\uc scoped to its group") << QByteArray("{\\uc2 a}\\u1055?x")
-                                               << QStringLiteral("aПx");
+    QTest::newRow("\\uc scoped to its group")
+        << QByteArray("{\\uc2 a}\\u1055?x") << QStringLiteral("aПx");
     QTest::newRow("negative \\u") << QByteArray("\\u-3913?") << QString(QChar(0xF0B7));
     QTest::newRow("\\u-32768") << QByteArray("\\u-32768?") << QString(QChar(0x8000));
-    QTest::newRow("out of range \\u") << QByteArray("\\u70000?\\u-40000?")
-                                      << QStringLiteral("\uFFFD\uFFFD");
-    QTest::newRow("surrogate pair") << QByteArray("\\u-10179?\\u-9047?")
-                                    << QStringLiteral("\U0001F4A9");
-    QTest::newRow("lone surrogates") << QByteArray("a\\u-10240?b\\u-8398?c")
-                                     << QStringLiteral("a\uFFFDb\uFFFDc");
+    QTest::newRow("out of range \\u")
+        << QByteArray("\\u70000?\\u-40000?") << QStringLiteral("\uFFFD\uFFFD");
+    QTest::newRow("surrogate pair")
+        << QByteArray("\\u-10179?\\u-9047?") << QStringLiteral("\U0001F4A9");
+    QTest::newRow("lone surrogates")
+        << QByteArray("a\\u-10240?b\\u-8398?c") << QStringLiteral("a\uFFFDb\uFFFDc");
     QTest::newRow("specials") << QByteArray("\\emdash\\endash\\~\\-\\_\\bullet\\lquote\\rquote"
                                             "\\ldblquote\\rdblquote")
                               << QStringLiteral("—–\u00A0\u00AD\u2011•‘’“”");
-    QTest::newRow("par, line, tab") << QByteArray("a\\par b\\line c\\tab d")
-                                    << QStringLiteral("a\nb\nc\td");
-    QTest::newRow("empty paragraphs kept") << QByteArray("a\\par\\par\\par b\\par")
-                                           << QStringLiteral("a\n\n\nb");
+    QTest::newRow("par, line, tab")
+        << QByteArray("a\\par b\\line c\\tab d") << QStringLiteral("a\nb\nc\td");
+    QTest::newRow("empty paragraphs kept")
+        << QByteArray("a\\par\\par\\par b\\par") << QStringLiteral("a\n\n\nb");
     QTest::newRow("hex CR and LF end paragraphs")
         << QByteArray("a\\'0db\\'0ac\\'0d\\'0ad") << QStringLiteral("a\nb\nc\n\nd");
     QTest::newRow("escaped specials") << QByteArray("\\{a\\}\\\\") << QStringLiteral("{a}\\");
     QTest::newRow("unknown \\* destination skipped")
         << QByteArray("a{\\*\\unknownthing hidden}b") << QStringLiteral("ab");
-    QTest::newRow("unknown plain word ignored") << QByteArray("a\\foobar b")
-                                                << QStringLiteral("ab");
+    QTest::newRow("unknown plain word ignored")
+        << QByteArray("a\\foobar b") << QStringLiteral("ab");
     QTest::newRow("info, header, footer, footnote, annotation out of the body")
         << QByteArray("{\\info{\\title T}}{\\header H}{\\footerr F}a{\\footnote N}"
                       "{\\*\\atnid X}{\\*\\annotation Y}b")
         << QStringLiteral("ab");
-    QTest::newRow("list markers dropped") << QByteArray("{\\listtext 1.\\tab}x{\\pntext *}y")
-                                          << QStringLiteral("xy");
-    QTest::newRow("\\upr takes \\ud") << QByteArray("{\\upr{a}{\\*\\ud{\\u1055?}}}")
-                                      << QStringLiteral("П");
-    QTest::newRow("field result shown") << QByteArray("{\\field{\\*\\fldinst PAGE}{\\fldrslt 7}}")
-                                        << QStringLiteral("7");
-    QTest::newRow("\\bin in body skipped") << QByteArray("a\\bin4 }}{{b")
-                                           << QStringLiteral("ab");
-    QTest::newRow("hidden text left out") << QByteArray("a{\\v secret}b\\v c\\v0 d")
-                                          << QStringLiteral("abd");
+    QTest::newRow("list markers dropped")
+        << QByteArray("{\\listtext 1.\\tab}x{\\pntext *}y") << QStringLiteral("xy");
+    QTest::newRow("\\upr takes \\ud")
+        << QByteArray("{\\upr{a}{\\*\\ud{\\u1055?}}}") << QStringLiteral("П");
+    QTest::newRow("field result shown")
+        << QByteArray("{\\field{\\*\\fldinst PAGE}{\\fldrslt 7}}") << QStringLiteral("7");
+    QTest::newRow("\\bin in body skipped") << QByteArray("a\\bin4 }}{{b") << QStringLiteral("ab");
+    QTest::newRow("hidden text left out")
+        << QByteArray("a{\\v secret}b\\v c\\v0 d") << QStringLiteral("abd");
     QTest::newRow("nonesttables fallback dropped")
         << QByteArray("a{\\nonesttables fallback}b") << QStringLiteral("ab");
     QTest::newRow("OLE object shows its result")
@@ -248,10 +261,10 @@ void TestRtfReader::encodings_data()
     QTest::newRow("1257") << cp(1257, "\\'e0") << QStringLiteral("ą");
     QTest::newRow("1258") << cp(1258, "\\'f2") << QStringLiteral("\u0323");
     QTest::newRow("874") << cp(874, "\\'a1") << QStringLiteral("ก");
-    QTest::newRow("932 pair in two escapes") << cp(932, "\\'82\\'b1\\'82\\'f1")
-                                             << QStringLiteral("こん");
-    QTest::newRow("932 trail byte is an escaped backslash") << cp(932, "\\'95\\\\")
-                                                             << QStringLiteral("表");
+    QTest::newRow("932 pair in two escapes")
+        << cp(932, "\\'82\\'b1\\'82\\'f1") << QStringLiteral("こん");
+    QTest::newRow("932 trail byte is an escaped backslash")
+        << cp(932, "\\'95\\\\") << QStringLiteral("表");
     QTest::newRow("932 NEC extension") << cp(932, "\\'87\\'6f") << QStringLiteral("㎜");
     QTest::newRow("936") << cp(936, "\\'d6\\'d0\\'ce\\'c4") << QStringLiteral("中文");
     QTest::newRow("949") << cp(949, "\\'c7\\'d1") << QStringLiteral("한");
@@ -271,12 +284,12 @@ void TestRtfReader::encodings_data()
     QTest::newRow("default font's charset") << QByteArray("{\\rtf1\\ansi\\deff1{\\fonttbl"
                                                           "{\\f1\\fcharset238 CE;}}\\'9e}")
                                             << QStringLiteral("ž");
-    QTest::newRow("unknown code page falls back to 1252") << cp(99999, "\\'e9")
-                                                          << QStringLiteral("é");
+    QTest::newRow("unknown code page falls back to 1252")
+        << cp(99999, "\\'e9") << QStringLiteral("é");
     QTest::newRow("negative code page ignored") << cp(-535, "\\'e9") << QStringLiteral("é");
     QTest::newRow("truncated double-byte character") << cp(932, "a\\'82") << QStringLiteral("a");
-    QTest::newRow("lead byte cut off by a control word") << cp(932, "\\'82\\b b")
-                                                         << QStringLiteral("b");
+    QTest::newRow("lead byte cut off by a control word")
+        << cp(932, "\\'82\\b b") << QStringLiteral("b");
 }
 
 void TestRtfReader::encodings()
@@ -288,11 +301,11 @@ void TestRtfReader::encodings()
 
 void TestRtfReader::characterFormats()
 {
-    const auto doc = read(wrap(
-        "\\f0\\fs24 plain {\\b bold}{\\i italic}{\\ul under}{\\uldb double}{\\ul\\ulnone none}"
-        "{\\strike struck}{\\super sup}{\\sub sub}{\\super\\nosupersub back}{\\f1 cyr}"
-        "{\\fs40 big}{\\cf1 red}{\\cf9 nocolor}{\\highlight2 marked}{\\caps caps}"
-        "{\\b\\i\\plain reset}{\\b\\b0 unbold}"));
+    const auto doc = read(
+        wrap("\\f0\\fs24 plain {\\b bold}{\\i italic}{\\ul under}{\\uldb double}{\\ul\\ulnone none}"
+             "{\\strike struck}{\\super sup}{\\sub sub}{\\super\\nosupersub back}{\\f1 cyr}"
+             "{\\fs40 big}{\\cf1 red}{\\cf9 nocolor}{\\highlight2 marked}{\\caps caps}"
+             "{\\b\\i\\plain reset}{\\b\\b0 unbold}"));
     using namespace rtftest;
     const auto weight = [](const QTextCharFormat& f) { return isBold(f); };
     QCOMPARE(formatOf(*doc, "plain", weight), false);
@@ -314,8 +327,8 @@ void TestRtfReader::characterFormats()
     QCOMPARE(formatOf(*doc, "plain", [](auto f) { return f.fontPointSize(); }), 12.0);
     QCOMPARE(formatOf(*doc, "red", [](auto f) { return f.foreground().color(); }),
              QColor(255, 0, 0));
-    QCOMPARE(formatOf(*doc, "nocolor", [](auto f) { return f.hasProperty(
-                                                        QTextFormat::ForegroundBrush); }),
+    QCOMPARE(formatOf(*doc, "nocolor",
+                      [](auto f) { return f.hasProperty(QTextFormat::ForegroundBrush); }),
              false);
     QCOMPARE(formatOf(*doc, "marked", [](auto f) { return f.background().color(); }),
              QColor(0, 0, 255));
@@ -402,7 +415,8 @@ void TestRtfReader::mergedAndUnevenCells()
 {
     const auto doc = read(wrap(
         "\\trowd\\clmgf\\cellx1000\\clmrg\\cellx2000\\cellx3000\\intbl wide\\cell\\cell c\\cell"
-        "\\row\\trowd\\clvmgf\\cellx1000\\cellx2000\\cellx3000\\intbl tall\\cell e\\cell f\\cell\\row"
+        "\\row\\trowd\\clvmgf\\cellx1000\\cellx2000\\cellx3000\\intbl tall\\cell e\\cell "
+        "f\\cell\\row"
         "\\trowd\\clvmrg\\cellx1000\\cellx3000\\intbl\\cell g\\cell\\row\\pard x\\par"));
     const auto tables = tablesOf(doc->rootFrame());
     QCOMPARE(tables.size(), size_t(1));
@@ -440,10 +454,10 @@ void TestRtfReader::lists()
         "{\\list\\listtemplateid2{\\listlevel\\levelnfc23{\\leveltext \\'01\\u8226 ?;}}"
         "\\listid8}}{\\*\\listoverridetable{\\listoverride\\listid7\\ls1}"
         "{\\listoverride\\listid8\\ls2}}";
-    const auto doc = read(wrap(listTable +
-                               "\\pard\\ls1{\\listtext 1.\\tab}one\\par{\\listtext 2.\\tab}two\\par"
-                               "\\ilvl1{\\listtext a.\\tab}sub\\par\\pard plain\\par"
-                               "\\ls2{\\listtext \\u8226 ?\\tab}dot\\par\\pard\\ls9 lost\\par"));
+    const auto doc =
+        read(wrap(listTable + "\\pard\\ls1{\\listtext 1.\\tab}one\\par{\\listtext 2.\\tab}two\\par"
+                              "\\ilvl1{\\listtext a.\\tab}sub\\par\\pard plain\\par"
+                              "\\ls2{\\listtext \\u8226 ?\\tab}dot\\par\\pard\\ls9 lost\\par"));
     QCOMPARE(plainText(*doc), QStringLiteral("one\ntwo\nsub\nplain\ndot\nlost"));
     QTextList* numbered = doc->find("one").block().textList();
     QVERIFY(numbered);
@@ -460,8 +474,7 @@ void TestRtfReader::lists()
     const auto legacy = read(wrap("{\\pntext 1.\\tab}{\\*\\pn\\pnlvlbody\\pndec}A\\par"
                                   "\\pard{\\pntext\\'b7\\tab}{\\*\\pn\\pnlvlblt}B\\par"));
     QCOMPARE(plainText(*legacy), QStringLiteral("A\nB"));
-    QCOMPARE(legacy->find("A").block().textList()->format().style(),
-             QTextListFormat::ListDecimal);
+    QCOMPARE(legacy->find("A").block().textList()->format().style(), QTextListFormat::ListDecimal);
     QCOMPARE(legacy->find("B").block().textList()->format().style(), QTextListFormat::ListDisc);
 }
 
@@ -470,9 +483,12 @@ void TestRtfReader::pictures()
     const QByteArray png = pngBytes(32, 23);
     const QByteArray jpeg = jpegBytes(10, 10);
     const auto doc = read(wrap("a{\\*\\shppict{\\pict\\pngblip\\picw32\\pich23\\picwgoal2880"
-                               "\\pichgoal1440 " + png.toHex() + "}}{\\nonshppict{\\pict"
+                               "\\pichgoal1440 " +
+                               png.toHex() +
+                               "}}{\\nonshppict{\\pict"
                                "\\wmetafile8 0102}}b{\\pict\\jpegblip\\bin" +
-                               QByteArray::number(jpeg.size()) + " " + jpeg + "}c"
+                               QByteArray::number(jpeg.size()) + " " + jpeg +
+                               "}c"
                                "{\\pict\\emfblip 0102}{\\pict\\pngblip 00ff}d"));
     QCOMPARE(plainText(*doc), QStringLiteral("a\uFFFCb\uFFFCcd"));
     QTextCursor c(doc.get());
@@ -493,11 +509,11 @@ void TestRtfReader::pictures()
 
 void TestRtfReader::hyperlinks()
 {
-    const auto doc = read(wrap(
-        "See {\\field{\\*\\fldinst{HYPERLINK \"http://example.com/a b\" \\\\o \"tip\"}}"
-        "{\\fldrslt{\\ul\\cf2 the site}}} and {\\field{\\*\\fldinst HYPERLINK \\\\l \"mark\"}"
-        "{\\fldrslt here}} or {\\field{\\*\\fldinst HYPERLINK \"x.doc\" \\\\l \"b\"}"
-        "{\\fldrslt {\\field{\\*\\fldinst PAGEREF b}{\\fldrslt 42}}}} plain"));
+    const auto doc = read(
+        wrap("See {\\field{\\*\\fldinst{HYPERLINK \"http://example.com/a b\" \\\\o \"tip\"}}"
+             "{\\fldrslt{\\ul\\cf2 the site}}} and {\\field{\\*\\fldinst HYPERLINK \\\\l \"mark\"}"
+             "{\\fldrslt here}} or {\\field{\\*\\fldinst HYPERLINK \"x.doc\" \\\\l \"b\"}"
+             "{\\fldrslt {\\field{\\*\\fldinst PAGEREF b}{\\fldrslt 42}}}} plain"));
     QCOMPARE(plainText(*doc), QStringLiteral("See the site and here or 42 plain"));
     using rtftest::formatOf;
     const auto href = [](const QTextCharFormat& f) { return f.isAnchor() ? f.anchorHref() : ""; };
@@ -515,15 +531,15 @@ void TestRtfReader::hostileInput_data()
     QTest::newRow("200,000 nested groups")
         << "{\\rtf1 a" + QByteArray(200000, '{') + "b" + QByteArray(200000, '}') + "c}"
         << QStringLiteral("abc");
-    QTest::newRow("groups never closed") << "{\\rtf1 a{\\b b{\\i c" + QByteArray(1000, '{')
-                                         << QStringLiteral("abc");
+    QTest::newRow("groups never closed")
+        << "{\\rtf1 a{\\b b{\\i c" + QByteArray(1000, '{') << QStringLiteral("abc");
     QTest::newRow("stray closing braces") << QByteArray("{\\rtf1 a}}}}b") << QStringLiteral("a");
-    QTest::newRow("\\bin2000000000") << QByteArray("{\\rtf1 a\\bin2000000000 xyz}")
-                                     << QStringLiteral("a");
-    QTest::newRow("\\uc2147483647") << QByteArray("{\\rtf1 {\\uc2147483647\\u1055 abc}d}")
-                                    << QStringLiteral("Пd");
-    QTest::newRow("\\u-32768 and beyond") << QByteArray("{\\rtf1 \\u-32768?\\u-99999999999?x}")
-                                          << QStringLiteral("x");
+    QTest::newRow("\\bin2000000000")
+        << QByteArray("{\\rtf1 a\\bin2000000000 xyz}") << QStringLiteral("a");
+    QTest::newRow("\\uc2147483647")
+        << QByteArray("{\\rtf1 {\\uc2147483647\\u1055 abc}d}") << QStringLiteral("Пd");
+    QTest::newRow("\\u-32768 and beyond")
+        << QByteArray("{\\rtf1 \\u-32768?\\u-99999999999?x}") << QStringLiteral("x");
     QTest::newRow("control word of a million letters")
         << "{\\rtf1 a\\" + QByteArray(1000000, 'x') + " b}" << QStringLiteral("ab");
     QTest::newRow("parameters beyond 32 bits")
@@ -532,15 +548,17 @@ void TestRtfReader::hostileInput_data()
         << QStringLiteral("a");
     QTest::newRow("truncated \\'4") << QByteArray("{\\rtf1 a\\'4") << QStringLiteral("a");
     QTest::newRow("NUL bytes") << QByteArray("{\\rtf1 a\0b\0}", 12) << QStringLiteral("ab");
-    QTest::newRow("unknown \\ansicpg") << QByteArray("{\\rtf1\\ansi\\ansicpg-535 a\\'e9}")
-                                       << QStringLiteral("aé");
+    QTest::newRow("unknown \\ansicpg")
+        << QByteArray("{\\rtf1\\ansi\\ansicpg-535 a\\'e9}") << QStringLiteral("aé");
     QTest::newRow("truncated double-byte character")
         << QByteArray("{\\rtf1\\ansicpg936 a\\'d6") << QStringLiteral("a");
     QTest::newRow("deep \\itap") << QByteArray("{\\rtf1\\intbl\\itap2147483647 a\\nestcell"
                                                "\\nestrow\\itap99 b\\cell\\row}")
                                  << QStringLiteral("a");
-    QTest::newRow("many columns") << "{\\rtf1 " + QByteArray("\\trowd\\cellx1 x\\cell\\row").repeated(3000) +
-                                         QByteArray("\\trowd") + QByteArray("\\cellx5").repeated(1) +
+    QTest::newRow("many columns") << "{\\rtf1 " +
+                                         QByteArray("\\trowd\\cellx1 x\\cell\\row").repeated(3000) +
+                                         QByteArray("\\trowd") +
+                                         QByteArray("\\cellx5").repeated(1) +
                                          QByteArray("\\cell").repeated(3000) + "\\row}"
                                   << QStringLiteral("x");
     QByteArray random(100000, '\0');
@@ -549,10 +567,11 @@ void TestRtfReader::hostileInput_data()
         b = char(rng.bounded(256));
     QTest::newRow("random bytes after the header") << "{\\rtf1 " + random << QString();
     QByteArray soup;
-    const char* pieces[] = {"{", "}", "\\par ", "\\cell ", "\\row ", "\\trowd", "\\cellx100",
-                            "\\intbl", "\\itap3", "\\nestcell", "\\nestrow", "\\u-10240 ",
-                            "\\'8", "\\bin5 ", "{\\*\\x", "\\pict", "\\field", "\\fldrslt",
-                            "\\ls1", "{\\pntext", "\\uc5", "a", "\\clvmrg", "\\clmrg"};
+    const char* pieces[] = {"{",         "}",          "\\par ",    "\\cell ", "\\row ",
+                            "\\trowd",   "\\cellx100", "\\intbl",   "\\itap3", "\\nestcell",
+                            "\\nestrow", "\\u-10240 ", "\\'8",      "\\bin5 ", "{\\*\\x",
+                            "\\pict",    "\\field",    "\\fldrslt", "\\ls1",   "{\\pntext",
+                            "\\uc5",     "a",          "\\clvmrg",  "\\clmrg"};
     for (int i = 0; i < 50000; ++i)
         soup += pieces[rng.bounded(int(std::size(pieces)))];
     QTest::newRow("control word soup") << "{\\rtf1 " + soup << QString();
