@@ -92,9 +92,8 @@ void RtfDocumentBuilder::addTable(const model::Table& table)
     for (int w : table.columnWidths)
         widths.append(QTextLength(QTextLength::FixedLength, w / 15.0));
     format.setColumnWidthConstraints(widths);
-    if (blockUsed) {
-        cursor.insertBlock();
-    }
+    // Inserted at the end of the paragraph before it: Qt splits that block around the table, so
+    // no empty paragraph comes between them.
     QTextTable* t = cursor.insertTable(table.rows, table.columns, format);
     const auto savedLists = std::move(lists);
     lists.clear();

@@ -1519,11 +1519,22 @@ std::unique_ptr<model::Table> Parser::buildTable(OpenTable& open)
             }
             const int up = owner[size_t(column)];
             if (def.vMerged && up >= 0) {
+                // The cell continues the one above when, with the cells merged into it from
+                // the right, it covers the same columns.
+                int fullSpan = span;
+                size_t next = i + 1;
+                for (; next < row.cells.size() && row.def.cells[next].merged; ++next) {
+                    const int nextEnd = int(std::lower_bound(edges.begin(), edges.end(),
+                                                             row.def.cells[next].right) -
+                                            edges.begin());
+                    fullSpan = std::max(fullSpan, nextEnd - column + 1);
+                }
                 model::Cell& above = table->cells[size_t(up)];
-                if (above.row + above.rowSpan == r && above.columnSpan == span) {
+                if (above.row + above.rowSpan == r && above.columnSpan == fullSpan) {
                     ++above.rowSpan;
-                    column += span;
+                    column += fullSpan;
                     lastCell = -1;
+                    i = next - 1;
                     continue;
                 }
             }

@@ -401,7 +401,7 @@ void TestRtfReader::tables()
     QCOMPARE(cellText(0, 1), QStringLiteral("b"));
     QCOMPARE(cellText(1, 0), QStringLiteral("c"));
     QCOMPARE(cellText(1, 1), QStringLiteral("d|e"));
-    QCOMPARE(plainText(*doc), QStringLiteral("before\n\na\nb\nc\nd\ne\nafter"));
+    QCOMPARE(plainText(*doc), QStringLiteral("before\na\nb\nc\nd\ne\nafter"));
     const QList<QTextLength> widths = t->format().columnWidthConstraints();
     QCOMPARE(widths.size(), 2);
     QCOMPARE(widths[0].rawValue(), 2000 / 15.0);
@@ -428,6 +428,18 @@ void TestRtfReader::mergedAndUnevenCells()
     // The last row's second cell spans the two right columns of the grid.
     QCOMPARE(t->cellAt(2, 1).columnSpan(), 2);
     QCOMPARE(plainText(*doc).simplified(), QStringLiteral("wide c tall e f g x"));
+
+    // A block merged both ways: the second row continues the first across both columns.
+    const auto block = read(wrap(
+        "\\trowd\\clmgf\\clvmgf\\cellx1000\\clmrg\\clvmgf\\cellx2000\\intbl big\\cell\\cell\\row"
+        "\\trowd\\clmgf\\clvmrg\\cellx1000\\clmrg\\clvmrg\\cellx2000\\intbl\\cell\\cell\\row"
+        "\\trowd\\cellx1000\\cellx2000\\intbl g\\cell h\\cell\\row\\pard x\\par"));
+    QTextTable* b = tablesOf(block->rootFrame()).at(0);
+    QCOMPARE(b->rows(), 3);
+    QCOMPARE(b->cellAt(0, 0).rowSpan(), 2);
+    QCOMPARE(b->cellAt(0, 0).columnSpan(), 2);
+    // Qt keeps an empty block in front of a table that opens the document.
+    QCOMPARE(plainText(*block), QStringLiteral("\nbig\ng\nh\nx"));
 }
 
 void TestRtfReader::nestedTables()
