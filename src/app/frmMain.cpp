@@ -4,6 +4,7 @@
 #include "Placement.h"
 #include "about/AboutBox.h"
 #include "browser/BrowserWindows.h"
+#include "controls/ChildPlacement.h"
 #include "controls/ControlError.h"
 #include "controls/ErrorModes.h"
 #include "controls/RichTextBox.h"
@@ -261,8 +262,9 @@ void frmMain::CreateDocumentWindow()
     sub->setWindowIcon(doc->windowIcon());
     // A new child takes three quarters of the client area, as desktop MDI hosts give it.
     const QSize area = mdiArea->isVisible() ? mdiArea->viewport()->size() : size();
-    sub->resize(std::max(area.width() * 3 / 4, twips::toPixelsX(3000)),
-                std::max(area.height() * 3 / 4, twips::toPixelsY(2000)));
+    placeNewChild(*mdiArea, *sub,
+                  QSize(std::max(area.width() * 3 / 4, twips::toPixelsX(3000)),
+                        std::max(area.height() * 3 / 4, twips::toPixelsY(2000))));
     doc->show();
     mdiArea->setActiveSubWindow(sub);
 }
