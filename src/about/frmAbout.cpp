@@ -1,5 +1,7 @@
 #include "frmAbout.h"
 
+#include <algorithm>
+
 #include "AboutLayout.h"
 #include "DiskFileSearch.h"
 #include "LinuxRegistry.h"
@@ -105,12 +107,15 @@ void frmAbout::buildLayout()
 {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QString::fromUtf8(layout::Caption));
-    setFixedSize(twips::toPixelsX(layout::InnerWidth), twips::toPixelsY(layout::InnerHeight));
+    computeScale();
+    setFixedSize(twips::toPixelsX(layout::InnerWidth * scale),
+                 twips::toPixelsY(layout::InnerHeight * scale));
     buildLines();
     for (const layout::Control& c : layout::controls()) {
         QWidget* w = makeControl(c, c.inFrame ? static_cast<QWidget*>(Frame1) : this);
         w->setObjectName(QString::fromLatin1(c.control));
-        w->setGeometry(twips::toPixels(c.left, c.top, c.width, c.height));
+        w->setGeometry(
+            twips::toPixels(c.left * scale, c.top * scale, c.width * scale, c.height * scale));
         std::visit(
             [&](auto member) {
                 using Type = std::remove_reference_t<decltype(this->*member)>;
@@ -129,6 +134,20 @@ void frmAbout::buildLayout()
     cmdOK->setFocus();
 }
 
+// The table was drawn for a narrow 8-point font; where the desktop's font is wider, the whole
+// box grows by the same factor so that no label cuts its text off.
+void frmAbout::computeScale()
+{
+    const QFontMetrics metrics(font());
+    scale = 1.0;
+    for (const layout::Control& c : layout::controls()) {
+        if (c.kind != layout::Kind::Label)
+            continue;
+        const int needed = metrics.horizontalAdvance(QString::fromUtf8(c.content)) + 2;
+        scale = std::max(scale, needed / double(twips::toPixelsX(c.width)));
+    }
+}
+
 void frmAbout::buildLines()
 {
     for (const layout::Line& l : layout::lines()) {
@@ -139,8 +158,9 @@ void frmAbout::buildLines()
         QPalette pal = line->palette();
         pal.setColor(QPalette::Window, QColor(l.red, l.green, l.blue));
         line->setPalette(pal);
-        const int x1 = twips::toPixelsX(l.x1);
-        line->setGeometry(x1, twips::toPixelsY(l.y1), twips::toPixelsX(l.x2) - x1, l.pixels);
+        const int x1 = twips::toPixelsX(l.x1 * scale);
+        line->setGeometry(x1, twips::toPixelsY(l.y1 * scale), twips::toPixelsX(l.x2 * scale) - x1,
+                          l.pixels);
         Line1.at(static_cast<std::size_t>(l.index)) = line;
     }
 }

@@ -33,6 +33,9 @@ public:
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdSysInfo = nullptr;
 
+    // How much the twips table is enlarged to fit the desktop's font (1 when it fits as drawn).
+    double layoutScale() const { return scale; }
+
     void cmdOK_Click();
     void cmdSysInfo_Click();
 
@@ -53,10 +56,12 @@ protected:
 private:
     void buildLayout();
     void buildLines();
+    void computeScale();
 
     std::unique_ptr<about::Registry> ownRegistry;
     std::unique_ptr<about::FileSearch> ownFiles;
     std::unique_ptr<about::ProgramStarter> ownStarter;
     std::unique_ptr<about::MessageBox> ownMessages;
     about::AboutPlatform platform;
+    double scale = 1.0;
 };

@@ -55,6 +55,7 @@ private slots:
     void linesFollowTable();
     void frameIsFixedToolWindow();
     void label4WrapsOnTwoLines();
+    void labelsShowTheirWholeText();
     void focusStartsOnOk();
     void closes_data();
     void closes();
@@ -73,7 +74,8 @@ void tst_frmAbout::controlsFollowTable()
         const QString name = QString::fromLatin1(c.control);
         auto* w = box.findChild<QWidget*>(name);
         QVERIFY2(w, qPrintable(name));
-        QCOMPARE(w->geometry(), twips::toPixels(c.left, c.top, c.width, c.height));
+        const double k = box.layoutScale();
+        QCOMPARE(w->geometry(), twips::toPixels(c.left * k, c.top * k, c.width * k, c.height * k));
         QCOMPARE(w->parentWidget(), c.inFrame ? static_cast<QWidget*>(box.Frame1) : &box);
         if (c.kind != layout::Kind::PictureBox && c.kind != layout::Kind::Image)
             QCOMPARE(contentOf(w), QString::fromUtf8(c.content));
@@ -99,9 +101,10 @@ void tst_frmAbout::linesFollowTable()
         QFrame* line = box.Line1.at(std::size_t(l.index));
         QVERIFY(line);
         QCOMPARE(line->parentWidget(), &box);
-        const int x1 = twips::toPixelsX(l.x1);
+        const double k = box.layoutScale();
+        const int x1 = twips::toPixelsX(l.x1 * k);
         QCOMPARE(line->geometry(),
-                 QRect(x1, twips::toPixelsY(l.y1), twips::toPixelsX(l.x2) - x1, l.pixels));
+                 QRect(x1, twips::toPixelsY(l.y1 * k), twips::toPixelsX(l.x2 * k) - x1, l.pixels));
         QCOMPARE(line->palette().color(QPalette::Window), QColor(l.red, l.green, l.blue));
     }
     QCOMPARE(box.Line1[1]->palette().color(QPalette::Window), QColor(128, 128, 128));
@@ -111,12 +114,24 @@ void tst_frmAbout::linesFollowTable()
     QVERIFY(order.indexOf(box.Line1[1]) > order.indexOf(box.Line1[0]));
 }
 
+void tst_frmAbout::labelsShowTheirWholeText()
+{
+    ToolPlatform p;
+    frmAbout box(nullptr, p.layers());
+    for (QLabel* label : {box.Label1, box.Label2, box.Label3}) {
+        const int needed = label->fontMetrics().horizontalAdvance(label->text());
+        QVERIFY2(needed <= label->width(), qPrintable(label->text()));
+    }
+    QVERIFY(box.layoutScale() >= 1.0);
+}
+
 void tst_frmAbout::frameIsFixedToolWindow()
 {
     ToolPlatform p;
     frmAbout box(nullptr, p.layers());
     QCOMPARE(box.windowTitle(), QStringLiteral("About Vantorel"));
-    const QSize inner(twips::toPixelsX(4410), twips::toPixelsY(2970));
+    const double k = box.layoutScale();
+    const QSize inner(twips::toPixelsX(4410 * k), twips::toPixelsY(2970 * k));
     QCOMPARE(box.minimumSize(), inner);
     QCOMPARE(box.maximumSize(), inner);
     QCOMPARE(box.windowType(), Qt::Tool);
