@@ -202,6 +202,20 @@ int main(int argc, char** argv)
         QApplication::processEvents();
     });
 
+    // The mirror's worst case: a selection that is the same throughout, walked to its end.
+    rtf.selectAll();
+    rtf.setSelBold(TriState::Set);
+    rtf.setSelItalic(TriState::Set);
+    rtf.setSelUnderline(TriState::Set);
+    rtf.setSelAlignment(Alignment::Center);
+    // Each run selects afresh, so the mirror walks the whole selection again.
+    const double uniformMirror = median(5, [&] {
+        QTextCursor c = rtf.textCursor();
+        c.clearSelection();
+        rtf.setTextCursor(c);
+        rtf.selectAll();
+    });
+
     // The menu's Save to the caption's path, against the writer alone.
     const double writer = median(3, [&] { rtf::write(*rtf.document()); });
     const double save = median(3, [&] { main->mnuFileSave_Click(); });
@@ -215,6 +229,8 @@ int main(int argc, char** argv)
     std::printf("peak memory while opening: %.0f MiB above %.0f MiB before, file %.1f MB\n",
                 (peakKiB - rssBefore) / 1024, rssBefore / 1024, doc.rtf.size() / 1e6);
     std::printf("mirror after select-all:                      %8.2f ms (target 50)\n", mirror);
+    std::printf("select-all and mirror, formatting throughout: %8.2f ms (target 50)\n",
+                uniformMirror);
     std::printf("select-all with its mirror:                   %8.2f ms\n", selectAll);
     std::printf("typing a character in the middle:             %8.2f ms (target 5)\n", typing);
     std::printf("moving the caret in the middle:               %8.2f ms (target 5)\n", caret);

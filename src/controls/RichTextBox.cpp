@@ -14,6 +14,8 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 
+#include <unordered_map>
+
 namespace {
 bool isBold(const QTextCharFormat& f) { return f.fontWeight() >= QFont::DemiBold; }
 bool isItalic(const QTextCharFormat& f) { return f.fontItalic(); }
@@ -67,8 +69,18 @@ RichTextBox::RichTextBox(QWidget* parent) : QTextEdit(parent)
 {
     setAcceptRichText(true);
     useLeftToRight(*document());
+    watchDocument();
+    // Typing at the insertion point takes its format from here, not from the text.
+    connect(this, &QTextEdit::currentCharFormatChanged, this, [this] { summary.valid = false; });
     connect(this, &QTextEdit::cursorPositionChanged, this, &RichTextBox::notifySelection);
     connect(this, &QTextEdit::selectionChanged, this, &RichTextBox::notifySelection);
+}
+
+void RichTextBox::watchDocument()
+{
+    summary.valid = false;
+    // Any edit, a change of format included, may change what the selection holds.
+    connect(document(), &QTextDocument::contentsChange, this, [this] { summary.valid = false; });
 }
 
 void RichTextBox::notifySelection()
@@ -96,35 +108,68 @@ bool RichTextBox::event(QEvent* e)
     return QTextEdit::event(e);
 }
 
-// Walks only the fragments inside the selection, so a small selection in a big document is cheap.
-TriState RichTextBox::charState(bool (*has)(const QTextCharFormat&)) const
+// One walk over the fragments inside the selection answers all three styles, so a small
+// selection in a big document is cheap and the mirror's reads do not walk again.
+const RichTextBox::SelectionSummary& RichTextBox::selectionSummary() const
 {
     const QTextCursor c = textCursor();
-    if (!c.hasSelection())
-        return has(c.charFormat()) ? TriState::Set : TriState::Unset;
-
     const int start = c.selectionStart();
     const int end = c.selectionEnd();
-    bool seenOn = false;
-    bool seenOff = false;
-    for (QTextBlock b = document()->findBlock(start); b.isValid() && b.position() < end;
-         b = b.next()) {
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QTextFragment frag = it.fragment();
-            if (!frag.isValid())
-                continue;
-            const int fs = frag.position();
-            const int fe = fs + frag.length();
-            if (fe <= start)
-                continue;
-            if (fs >= end)
-                break;
-            (has(frag.charFormat()) ? seenOn : seenOff) = true;
-            if (seenOn && seenOff)
-                return TriState::Mixed;
+    if (summary.valid && summary.start == start && summary.end == end)
+        return summary;
+    summary = SelectionSummary();
+    summary.start = start;
+    summary.end = end;
+    summary.valid = true;
+
+    enum : unsigned { Bold = 1, Italic = 2, Underline = 4 };
+    const auto styles = [](const QTextCharFormat& f) {
+        return (isBold(f) ? Bold : 0u) | (isItalic(f) ? Italic : 0u) |
+               (isUnderline(f) ? Underline : 0u);
+    };
+    unsigned on = 0;
+    unsigned off = 0;
+    if (!c.hasSelection()) {
+        on = styles(c.charFormat());
+        off = ~on;
+    } else {
+        std::unordered_map<int, unsigned> byFormat;
+        const unsigned all = Bold | Italic | Underline;
+        for (QTextBlock b = document()->findBlock(start);
+             b.isValid() && b.position() < end && (on & off) != all; b = b.next()) {
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                const QTextFragment frag = it.fragment();
+                const int fs = frag.position();
+                if (fs + frag.length() <= start)
+                    continue;
+                if (fs >= end)
+                    break;
+                const auto [known, added] = byFormat.try_emplace(frag.charFormatIndex(), 0u);
+                if (added)
+                    known->second = styles(frag.charFormat());
+                on |= known->second;
+                off |= ~known->second;
+            }
         }
     }
-    return seenOn ? TriState::Set : TriState::Unset;
+    const auto state = [&](unsigned style) {
+        if ((on & style) && (off & style))
+            return TriState::Mixed;
+        return (on & style) ? TriState::Set : TriState::Unset;
+    };
+    summary.bold = state(Bold);
+    summary.italic = state(Italic);
+    summary.underline = state(Underline);
+
+    QTextBlock b = document()->findBlock(start);
+    const QTextBlock last = document()->findBlock(end);
+    summary.alignment = alignmentOf(b.blockFormat());
+    while (summary.alignment && b.isValid() && b != last) {
+        b = b.next();
+        if (b.isValid() && alignmentOf(b.blockFormat()) != summary.alignment)
+            summary.alignment = std::nullopt;
+    }
+    return summary;
 }
 
 void RichTextBox::applyCharState(TriState value, void (*set)(QTextCharFormat&, bool))
@@ -134,30 +179,17 @@ void RichTextBox::applyCharState(TriState value, void (*set)(QTextCharFormat&, b
     QTextCharFormat f;
     set(f, value == TriState::Set);
     mergeCurrentCharFormat(f);
+    summary.valid = false;
 }
 
-TriState RichTextBox::SelBold() const { return charState(isBold); }
-TriState RichTextBox::SelItalic() const { return charState(isItalic); }
-TriState RichTextBox::SelUnderline() const { return charState(isUnderline); }
+TriState RichTextBox::SelBold() const { return selectionSummary().bold; }
+TriState RichTextBox::SelItalic() const { return selectionSummary().italic; }
+TriState RichTextBox::SelUnderline() const { return selectionSummary().underline; }
 void RichTextBox::setSelBold(TriState v) { applyCharState(v, setBold); }
 void RichTextBox::setSelItalic(TriState v) { applyCharState(v, setItalic); }
 void RichTextBox::setSelUnderline(TriState v) { applyCharState(v, setUnderline); }
 
-SelAlignmentValue RichTextBox::SelAlignment() const
-{
-    const QTextCursor c = textCursor();
-    QTextBlock b = document()->findBlock(c.selectionStart());
-    const QTextBlock last = document()->findBlock(c.selectionEnd());
-    const std::optional<Alignment> first = alignmentOf(b.blockFormat());
-    if (!first)
-        return std::nullopt;
-    while (b.isValid() && b != last) {
-        b = b.next();
-        if (b.isValid() && alignmentOf(b.blockFormat()) != first)
-            return std::nullopt;
-    }
-    return first;
-}
+SelAlignmentValue RichTextBox::SelAlignment() const { return selectionSummary().alignment; }
 
 void RichTextBox::setSelAlignment(Alignment value)
 {
@@ -287,6 +319,7 @@ void RichTextBox::LoadFile(const QString& path)
     QTextDocument* old = document();
     const bool ours = old && old->parent() == this;
     setDocument(doc);
+    watchDocument();
     if (ours)
         old->deleteLater();
     lastAnchor = lastPosition = -1;

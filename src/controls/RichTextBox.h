@@ -69,11 +69,23 @@ protected:
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
-    TriState charState(bool (*has)(const QTextCharFormat&)) const;
+    struct SelectionSummary
+    {
+        int start = -1;
+        int end = -1;
+        bool valid = false;
+        TriState bold = TriState::Unset;
+        TriState italic = TriState::Unset;
+        TriState underline = TriState::Unset;
+        SelAlignmentValue alignment;
+    };
+    const SelectionSummary& selectionSummary() const;
+    void watchDocument();
     void applyCharState(TriState value, void (*set)(QTextCharFormat&, bool));
     void notifySelection();
 
     double rightMarginTwips = 0;
+    mutable SelectionSummary summary;
     int lastAnchor = -1;
     int lastPosition = -1;
 };
