@@ -137,7 +137,7 @@ int main(int argc, char** argv)
     const double open = ms(t);
 
     // Responsiveness while the rest is laid out: the longest gap between 1 ms timer ticks,
-    // until the laid-out height has stayed the same for half a second.
+    // until the laid-out height has stayed the same for two seconds.
     RichTextBox& rtf = *first->rtfText;
     double longestGap = 0;
     double laidOut = 0;
@@ -153,7 +153,7 @@ int main(int argc, char** argv)
         });
         tick.start();
         qreal height = -1;
-        while (stable.elapsed() < 500) {
+        while (stable.elapsed() < 2000) {
             QApplication::processEvents(QEventLoop::AllEvents, 5);
             // The scroll range grows as the lazy layout goes on; asking the layout for its size
             // would finish it at once.
@@ -195,8 +195,11 @@ int main(int argc, char** argv)
         QTextCursor c = rtf.textCursor();
         c.insertText(QStringLiteral("a"));
     });
-    std::printf("typing: key event alone %.2f ms, cursor insert alone %.2f ms\n", typingKeyOnly,
-                typingNoMirror);
+    QTextCursor elsewhere(rtf.document()->findBlockByNumber(rtf.document()->blockCount() / 3));
+    const double insertElsewhere = median(21, [&] { elsewhere.insertText(QStringLiteral("a")); });
+    std::printf("typing: key event alone %.2f ms, cursor insert alone %.2f ms, away from the "
+                "caret %.2f ms\n",
+                typingKeyOnly, typingNoMirror, insertElsewhere);
     const double caret = median(21, [&] {
         key(&rtf, Qt::Key_Right);
         QApplication::processEvents();
