@@ -184,16 +184,6 @@ struct ListLevelInfo
     int nfc = 0;
 };
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 QByteArray fromHexLenient(const QByteArray& hex)
 {
@@ -201,7 +191,7 @@ QByteArray fromHexLenient(const QByteArray& hex)
     out.reserve(hex.size() / 2);
     int high = -1;
     for (char c : hex) {
-        const int v = hexDigit(c);
+        const int v = hexDigitValue(static_cast<unsigned char>(c));
         if (v < 0)
             continue;
         if (high < 0) {

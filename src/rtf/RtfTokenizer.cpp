@@ -29,16 +29,6 @@ bool isDigit(unsigned char c)
     return c >= '0' && c <= '9';
 }
 
-int hexValue(unsigned char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 Token typed(Token::Type type)
 {
@@ -48,6 +38,17 @@ Token typed(Token::Type type)
 }
 
 } // namespace
+
+int hexDigitValue(unsigned char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
 
 Token RtfTokenizer::next()
 {
@@ -80,8 +81,8 @@ Token RtfTokenizer::next()
                 return controlWord();
             ++pos;
             if (s == '\'') {
-                const int hi = pos < size ? hexValue(bytes[pos]) : -1;
-                const int lo = pos + 1 < size ? hexValue(bytes[pos + 1]) : -1;
+                const int hi = pos < size ? hexDigitValue(bytes[pos]) : -1;
+                const int lo = pos + 1 < size ? hexDigitValue(bytes[pos + 1]) : -1;
                 if (hi < 0 || lo < 0) {
                     // A broken escape is dropped with the hex digit it has, if any.
                     if (hi >= 0)
