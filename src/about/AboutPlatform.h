@@ -1,8 +1,9 @@
 #pragma once
 
+class MessageBox;
+
 namespace about {
 class FileSearch;
-class MessageBox;
 class ProgramStarter;
 class Registry;
 
@@ -12,7 +13,7 @@ struct AboutPlatform
     Registry* registry = nullptr;
     FileSearch* files = nullptr;
     ProgramStarter* starter = nullptr;
-    MessageBox* messages = nullptr;
+    ::MessageBox* messages = nullptr;
 };
 
 } // namespace about

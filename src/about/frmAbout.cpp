@@ -5,7 +5,7 @@
 #include "AboutLayout.h"
 #include "DiskFileSearch.h"
 #include "LinuxRegistry.h"
-#include "QtMessageBox.h"
+#include "controls/QtMessageBox.h"
 #include "QtProgramStarter.h"
 #include "controls/ControlError.h"
 #include "controls/ErrorModes.h"
@@ -95,7 +95,7 @@ frmAbout::frmAbout(QWidget* owner, const AboutPlatform& given)
         platform.starter = ownStarter.get();
     }
     if (!platform.messages) {
-        ownMessages = std::make_unique<QtMessageBox>(this);
+        ownMessages = std::make_unique<QtMessageBox>();
         platform.messages = ownMessages.get();
     }
     buildLayout();
@@ -210,7 +210,8 @@ void frmAbout::StartSysInfo()
             return;
     } catch (const std::exception&) {
     }
-    platform.messages->MsgBox(QString::fromLatin1(Unavailable), QString::fromLatin1(AppTitle));
+    platform.messages->show(this, QString::fromLatin1(AppTitle), QString::fromLatin1(Unavailable),
+                            MessageBox::Icon::None);
 }
 
 bool frmAbout::GetKeyValue(HKEY KeyRoot, const QString& KeyName, const QString& SubKeyRef,

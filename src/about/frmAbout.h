@@ -61,7 +61,7 @@ private:
     std::unique_ptr<about::Registry> ownRegistry;
     std::unique_ptr<about::FileSearch> ownFiles;
     std::unique_ptr<about::ProgramStarter> ownStarter;
-    std::unique_ptr<about::MessageBox> ownMessages;
+    std::unique_ptr<::MessageBox> ownMessages;
     about::AboutPlatform platform;
     double scale = 1.0;
 };

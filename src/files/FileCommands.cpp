@@ -1,6 +1,6 @@
 #include "FileCommands.h"
 
-#include "QtMessageBox.h"
+#include "controls/QtMessageBox.h"
 #include "controls/CommonDialog.h"
 #include "controls/ControlError.h"
 #include "controls/ErrorModes.h"
@@ -38,7 +38,8 @@ template <typename F> void reported(MainForm& main, const char* what, const QStr
         std::forward<F>(f)();
     } catch (const ControlError& e) {
         reporter()->show(main.ownerWindow(), QStringLiteral("Vantorel"),
-                         text(what).arg(QDir::toNativeSeparators(path), e.text()));
+                         text(what).arg(QDir::toNativeSeparators(path), e.text()),
+                         MessageBox::Icon::Warning);
         throw;
     }
 }

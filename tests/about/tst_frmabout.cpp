@@ -2,7 +2,7 @@
 #include "TestSupport.h"
 
 #include "about/AboutLayout.h"
-#include "about/RecordingMessageBox.h"
+#include "RecordingMessageBox.h"
 #include "about/RecordingProgramStarter.h"
 #include "about/ScriptedRegistry.h"
 #include "about/frmAbout.h"

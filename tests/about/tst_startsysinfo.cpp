@@ -2,9 +2,9 @@
 #include "TestSupport.h"
 
 #include "about/DiskFileSearch.h"
-#include "about/QtMessageBox.h"
+#include "controls/QtMessageBox.h"
 #include "about/QtProgramStarter.h"
-#include "about/RecordingMessageBox.h"
+#include "RecordingMessageBox.h"
 #include "about/RecordingProgramStarter.h"
 #include "about/ScriptedRegistry.h"
 #include "about/frmAbout.h"

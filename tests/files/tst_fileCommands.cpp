@@ -137,7 +137,7 @@ void FileCommandsTest::openReplacesActiveDocument()
     QCOMPARE(f->childCount(), 1);
     QCOMPARE(f->document()->Caption(), file);
     QCOMPARE(f->rtf().toPlainText().trimmed(), QStringLiteral("Dear reader"));
-    QVERIFY(f->messages->texts.isEmpty());
+    QVERIFY(f->messages->messages().isEmpty());
 }
 
 void FileCommandsTest::openWithoutChildMakesNumberedWindowFirst_data()
@@ -193,11 +193,11 @@ void FileCommandsTest::openWithBrowserActiveUsesNewWindow()
         QCOMPARE(f->childCount(), 3);
         QCOMPARE(f->document()->Caption(), file);
         QCOMPARE(f->rtf().toPlainText().trimmed(), QStringLiteral("From the web"));
-        QVERIFY(f->messages->texts.isEmpty());
+        QVERIFY(f->messages->messages().isEmpty());
     } else {
         QTRY_COMPARE(f->childCount(), 2);
         QCOMPARE(f->main.ActiveForm(), browser);
-        QCOMPARE(f->messages->texts.size(), 1);
+        QCOMPARE(f->messages->messages().size(), 1);
     }
 }
 
@@ -246,12 +246,13 @@ void FileCommandsTest::openRefusesBadFiles()
     QCOMPARE(f->childCount(), 1);
     QCOMPARE(f->document()->Caption(), QStringLiteral("Document 1"));
     QCOMPARE(f->rtf().toPlainText(), QStringLiteral("keep me"));
-    QCOMPARE(f->messages->texts.size(), 1);
-    const QStringList lines = f->messages->texts.constFirst().split('\n');
+    QCOMPARE(f->messages->messages().size(), 1);
+    const QStringList lines = f->messages->messages().constFirst().prompt.split('\n');
     QCOMPARE(lines.size(), 2);
     QCOMPARE(lines[0], QStringLiteral("Impossibile aprire il file \"%1\".").arg(file));
     QVERIFY2(!lines[1].trimmed().isEmpty(), "the reason is given");
-    QCOMPARE(f->messages->titles.constFirst(), QStringLiteral("Vantorel"));
+    QCOMPARE(f->messages->messages().constFirst().title, QStringLiteral("Vantorel"));
+    QVERIFY(f->messages->messages().constFirst().icon == MessageBox::Icon::Warning);
 }
 
 void FileCommandsTest::saveUnnamedTest_data()
@@ -346,7 +347,7 @@ void FileCommandsTest::saveAsStepsSetCaptionToPath()
     QCOMPARE(f->main.isVisible(), !quits);
     if (!quits)
         QCOMPARE(doc->Caption(), file);
-    QVERIFY(f->messages->texts.isEmpty());
+    QVERIFY(f->messages->messages().isEmpty());
 }
 
 void FileCommandsTest::saveAsStepsCancelled_data()
@@ -409,7 +410,7 @@ void FileCommandsTest::nonAsciiPathWithSpacesRoundTrips()
     QCOMPARE(f->childCount(), 2);
     QCOMPARE(f->document()->Caption(), file);
     QCOMPARE(f->rtf().toPlainText().trimmed(), QStringLiteral("round trip"));
-    QVERIFY(f->messages->texts.isEmpty());
+    QVERIFY(f->messages->messages().isEmpty());
 }
 
 void FileCommandsTest::exitAndSaveSavesOnlyActiveDocument()
@@ -455,7 +456,7 @@ void FileCommandsTest::commandsWithoutDocumentDoNothing()
     if (child)
         QCOMPARE(child->windowTitle(), QStringLiteral("Vantorel Home"));
     QVERIFY(QDir(tmp->path()).isEmpty());
-    QVERIFY(f->messages->texts.isEmpty());
+    QVERIFY(f->messages->messages().isEmpty());
 }
 
 void FileCommandsTest::failedSaveIsReportedAndKeepsCaption_data()
@@ -484,8 +485,8 @@ void FileCommandsTest::failedSaveIsReportedAndKeepsCaption()
     QCOMPARE(f->document()->Caption(), caption);
     QVERIFY(f->main.isVisible());
     QVERIFY(QFileInfo(target).isDir());
-    QCOMPARE(f->messages->texts.size(), 1);
-    const QStringList lines = f->messages->texts.constFirst().split('\n');
+    QCOMPARE(f->messages->messages().size(), 1);
+    const QStringList lines = f->messages->messages().constFirst().prompt.split('\n');
     QCOMPARE(lines.size(), 2);
     QCOMPARE(lines[0], QStringLiteral("Impossibile salvare il file \"%1\".").arg(target));
     QVERIFY2(!lines[1].trimmed().isEmpty(), "the reason is given");
@@ -519,8 +520,8 @@ void FileCommandsTest::failedSaveLeavesOldFileIntact()
     QCOMPARE(QDir(tmp->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{QStringLiteral("old.vtl")});
     QCOMPARE(f->document()->Caption(), caption);
-    QCOMPARE(f->messages->texts.size(), 1);
-    QVERIFY(f->messages->texts.constFirst().contains(old));
+    QCOMPARE(f->messages->messages().size(), 1);
+    QVERIFY(f->messages->messages().constFirst().prompt.contains(old));
 }
 
 void FileCommandsTest::readOnlyTargetIsRefused()
@@ -534,7 +535,7 @@ void FileCommandsTest::readOnlyTargetIsRefused()
     f->document()->setCaption(old);
     runCommand(f->main, QStringLiteral("Save"));
     QCOMPARE(readBytes(old), oldBytes);
-    QCOMPARE(f->messages->texts.size(), 1);
+    QCOMPARE(f->messages->messages().size(), 1);
 }
 
 void FileCommandsTest::fileDialogKeepsFlagsOfEarlierPrint()

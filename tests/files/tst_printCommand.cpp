@@ -108,7 +108,7 @@ void PrintCommandTest::printsOnChosenPrinter()
         QVERIFY2(text.contains(word), qPrintable(text));
     for (const QString& word : notPrinted)
         QVERIFY2(!text.contains(word), qPrintable(text));
-    QVERIFY(f->messages->texts.isEmpty());
+    QVERIFY(f->messages->messages().isEmpty());
 }
 
 void PrintCommandTest::cancelPrintsNothing()
@@ -118,7 +118,7 @@ void PrintCommandTest::cancelPrintsNothing()
     runCommand(f->main, QStringLiteral("Print"));
     QCOMPARE(f->dialog->log, printSteps(264).mid(0, 5));
     QVERIFY(!QFileInfo::exists(path(QStringLiteral("never.pdf"))));
-    QVERIFY(f->messages->texts.isEmpty());
+    QVERIFY(f->messages->messages().isEmpty());
 }
 
 void PrintCommandTest::flagsAreSetAfreshOnEveryPrint()
@@ -155,7 +155,7 @@ void PrintCommandTest::otherDialogFailureStillPrints()
 
     QCOMPARE(f->dialog->log, printSteps(264));
     QVERIFY(pdfText(pdf).contains(QStringLiteral("beta second line")));
-    QVERIFY(f->messages->texts.isEmpty());
+    QVERIFY(f->messages->messages().isEmpty());
 }
 
 void PrintCommandTest::dialogKeepsWhatPrintSet()

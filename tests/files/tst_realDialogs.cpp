@@ -160,7 +160,7 @@ void RealDialogsTest::saveOpenAndPrintEndToEnd()
     const QString text = pdfText(pdf);
     QVERIFY2(text.contains(QStringLiteral("Relazione trimestrale sul raccolto delle olive")),
              qPrintable(text));
-    QVERIFY(f.messages->texts.isEmpty());
+    QVERIFY(f.messages->messages().isEmpty());
 }
 
 void RealDialogsTest::nameFilters_data()

@@ -7,6 +7,8 @@ class QWidget;
 class MessageBox
 {
 public:
+    enum class Icon { None, Warning };
+
     virtual ~MessageBox() = default;
-    virtual void show(QWidget* owner, const QString& title, const QString& text) = 0;
+    virtual void show(QWidget* owner, const QString& title, const QString& text, Icon icon) = 0;
 };

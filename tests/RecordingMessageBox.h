@@ -1,12 +1,11 @@
 #pragma once
 
-#include "MessageBox.h"
+#include "controls/MessageBox.h"
 
 #include <QList>
+#include <QString>
 
-namespace about {
-
-// Records each message instead of showing it.
+// Keeps each message instead of showing it.
 class RecordingMessageBox final : public MessageBox
 {
 public:
@@ -14,11 +13,12 @@ public:
     {
         QString prompt;
         QString title;
+        Icon icon;
     };
 
-    void MsgBox(const QString& prompt, const QString& title) override
+    void show(QWidget*, const QString& title, const QString& text, Icon icon) override
     {
-        recorded.append({prompt, title});
+        recorded.append({text, title, icon});
     }
 
     const QList<Message>& messages() const { return recorded; }
@@ -26,5 +26,3 @@ public:
 private:
     QList<Message> recorded;
 };
-
-} // namespace about
