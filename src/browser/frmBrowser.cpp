@@ -77,7 +77,7 @@ frmBrowser::frmBrowser(WebBrowser* browser, QWidget* parent)
     tbToolBar->setIconSize(QSize(24, 24));
     for (const ToolbarItem& item : ToolbarItems) {
         const QString key = QString::fromLatin1(item.key);
-        const QIcon fallback(QStringLiteral(":/browser/icons/%1.svg").arg(item.picture));
+        const QIcon fallback(QStringLiteral(":/icons/browser/%1.svg").arg(item.picture));
         tbToolBar->addButton(key, key,
                              QIcon::fromTheme(QString::fromLatin1(item.themeIcon), fallback),
                              ButtonStyle::Plain);
