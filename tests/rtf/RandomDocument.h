@@ -11,6 +11,18 @@
 
 #include <array>
 
+// The horizontal alignment of a paragraph or table as the tests name it.
+inline QString alignmentName(Qt::Alignment a)
+{
+    if (a & Qt::AlignJustify)
+        return QStringLiteral("justify");
+    if (a & Qt::AlignHCenter)
+        return QStringLiteral("centre");
+    if (a & Qt::AlignRight)
+        return QStringLiteral("right");
+    return QStringLiteral("left");
+}
+
 // Builds random documents for the round-trip and interoperability tests, reproducibly from a seed.
 class RandomDocument
 {

@@ -12,17 +12,6 @@
 
 namespace {
 
-QString alignmentName(Qt::Alignment a)
-{
-    if (a & Qt::AlignJustify)
-        return QStringLiteral("justify");
-    if (a & Qt::AlignHCenter)
-        return QStringLiteral("centre");
-    if (a & Qt::AlignRight)
-        return QStringLiteral("right");
-    return QStringLiteral("left");
-}
-
 // What another reader must agree on: the text of each non-empty paragraph, its alignment and the
 // bold, italic and underline state of every character but spaces, whose looks are moot.
 struct Paragraph

@@ -74,17 +74,6 @@ private:
                  f.isAnchor() ? f.anchorHref() : QString());
     }
 
-    static QString alignment(Qt::Alignment a)
-    {
-        if (a & Qt::AlignJustify)
-            return QStringLiteral("justify");
-        if (a & Qt::AlignHCenter)
-            return QStringLiteral("centre");
-        if (a & Qt::AlignRight)
-            return QStringLiteral("right");
-        return QStringLiteral("left");
-    }
-
     QString list(const QTextBlock& block)
     {
         QTextList* l = block.textList();
@@ -106,7 +95,7 @@ private:
         const QTextBlockFormat f = block.blockFormat();
         QString d = QStringLiteral("text '%1' %2 margins %3 %4 %5 %6 %7 line %8 %9 break %10 "
                                    "list %11")
-                        .arg(block.text(), alignment(f.alignment()))
+                        .arg(block.text(), alignmentName(f.alignment()))
                         .arg(qRound(f.leftMargin()))
                         .arg(qRound(f.rightMargin()))
                         .arg(qRound(f.textIndent()))
@@ -149,7 +138,7 @@ private:
             QString d = QStringLiteral("%1x%2 align %3 widths")
                             .arg(table->rows())
                             .arg(table->columns())
-                            .arg(alignment(table->format().alignment()));
+                            .arg(alignmentName(table->format().alignment()));
             for (const QTextLength& w : table->format().columnWidthConstraints())
                 d += QStringLiteral(" %1").arg(qRound(w.rawValue()));
             for (int r = 0; r < table->rows(); ++r) {
