@@ -16,8 +16,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
-#include <QScrollBar>
 #include <QMdiArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -52,7 +52,10 @@ public:
     }
 };
 
-double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
+double ms(const QElapsedTimer& t)
+{
+    return t.nsecsElapsed() / 1e6;
+}
 
 double statusKiB(const char* field)
 {
@@ -238,8 +241,9 @@ int main(int argc, char** argv)
     std::printf("typing a character in the middle:             %8.2f ms (target 5)\n", typing);
     std::printf("moving the caret in the middle:               %8.2f ms (target 5)\n", caret);
     std::printf("menu Save:                                    %8.1f ms\n", save);
-    std::printf("writer alone:                                 %8.1f ms   ratio %.2f (target 1.2)\n",
-                writer, save / writer);
+    std::printf(
+        "writer alone:                                 %8.1f ms   ratio %.2f (target 1.2)\n",
+        writer, save / writer);
     main->close();
     return 0;
 }

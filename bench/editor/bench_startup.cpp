@@ -99,7 +99,8 @@ int main(int argc, char** argv)
     const double v = median(vantorel), b = median(bare);
     std::printf("start-up to first paint, median of %d runs (QT_QPA_PLATFORM=%s)\n", runs,
                 qgetenv("QT_QPA_PLATFORM").constData());
-    std::printf("  bare Qt window   %8.1f ms\n  Vantorel         %8.1f ms\n  ratio            %8.2f\n",
-                b, v, v / b);
+    std::printf(
+        "  bare Qt window   %8.1f ms\n  Vantorel         %8.1f ms\n  ratio            %8.2f\n", b,
+        v, v / b);
     return 0;
 }

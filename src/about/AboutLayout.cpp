@@ -31,7 +31,13 @@ constexpr Line Lines[] = {
 // clang-format on
 } // namespace
 
-std::span<const Control> controls() { return Controls; }
-std::span<const Line> lines() { return Lines; }
+std::span<const Control> controls()
+{
+    return Controls;
+}
+std::span<const Line> lines()
+{
+    return Lines;
+}
 
 } // namespace about::layout

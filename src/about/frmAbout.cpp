@@ -5,10 +5,10 @@
 #include "AboutLayout.h"
 #include "DiskFileSearch.h"
 #include "LinuxRegistry.h"
-#include "controls/QtMessageBox.h"
 #include "QtProgramStarter.h"
 #include "controls/ControlError.h"
 #include "controls/ErrorModes.h"
+#include "controls/QtMessageBox.h"
 #include "controls/Twips.h"
 
 #include <QGroupBox>

@@ -69,9 +69,21 @@ constexpr StatusPanel Panels[] = {
 // clang-format on
 } // namespace
 
-std::span<const MenuItem> menus() { return Menus; }
-std::span<const ToolItem> toolbar() { return Tools; }
-std::span<const BandButton> bandButtons() { return Band; }
-std::span<const StatusPanel> statusPanels() { return Panels; }
+std::span<const MenuItem> menus()
+{
+    return Menus;
+}
+std::span<const ToolItem> toolbar()
+{
+    return Tools;
+}
+std::span<const BandButton> bandButtons()
+{
+    return Band;
+}
+std::span<const StatusPanel> statusPanels()
+{
+    return Panels;
+}
 
 } // namespace layout

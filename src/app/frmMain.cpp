@@ -34,8 +34,7 @@
 
 #include <limits>
 
-frmMain::frmMain(SettingsStore* settings, QWidget* parent)
-    : QMainWindow(parent), store(settings)
+frmMain::frmMain(SettingsStore* settings, QWidget* parent) : QMainWindow(parent), store(settings)
 {
     if (!store) {
         ownStore = std::make_unique<QSettingsStore>();
@@ -230,9 +229,9 @@ void frmMain::Form_Unload()
     unloaded = true;
     if (!(windowState() & Qt::WindowMinimized)) {
         const QRect g = geometry();
-        placement::save(*store, QRectF(twips::fromPixelsX(pos().x()), twips::fromPixelsY(pos().y()),
-                                       twips::fromPixelsX(g.width()),
-                                       twips::fromPixelsY(g.height())));
+        placement::save(*store,
+                        QRectF(twips::fromPixelsX(pos().x()), twips::fromPixelsY(pos().y()),
+                               twips::fromPixelsX(g.width()), twips::fromPixelsY(g.height())));
     }
     // Children close without asking: a document window has nothing to ask.
     mdiArea->closeAllSubWindows();
@@ -269,7 +268,10 @@ void frmMain::CreateDocumentWindow()
     mdiArea->setActiveSubWindow(sub);
 }
 
-void frmMain::closeMainWindow() { close(); }
+void frmMain::closeMainWindow()
+{
+    close();
+}
 
 void frmMain::setCommonDialog(std::unique_ptr<CommonDialog> dialog)
 {
@@ -299,18 +301,54 @@ void frmMain::updateWindowList()
     }
 }
 
-void frmMain::Command1_Click() { close(); }
-void frmMain::Command2_Click() { files::Command2(*this); }
-void frmMain::Command3_Click() { close(); }
-void frmMain::mnuFileExit_Click() { close(); }
-void frmMain::mnuFileNew_Click() { CreateDocumentWindow(); }
-void frmMain::mnuFileOpen_Click() { files::mnuFileOpen(*this); }
-void frmMain::mnuFileSave_Click() { files::mnuFileSave(*this); }
-void frmMain::mnuFileSaveAs_Click() { files::mnuFileSaveAs(*this); }
-void frmMain::mnuFilePrint_Click() { files::mnuFilePrint(*this); }
-void frmMain::mnuEditCut_Click() { clipboard::mnuEditCut(*this); }
-void frmMain::mnuEditCopy_Click() { clipboard::mnuEditCopy(*this); }
-void frmMain::mnuEditPaste_Click() { clipboard::mnuEditPaste(*this); }
+void frmMain::Command1_Click()
+{
+    close();
+}
+void frmMain::Command2_Click()
+{
+    files::Command2(*this);
+}
+void frmMain::Command3_Click()
+{
+    close();
+}
+void frmMain::mnuFileExit_Click()
+{
+    close();
+}
+void frmMain::mnuFileNew_Click()
+{
+    CreateDocumentWindow();
+}
+void frmMain::mnuFileOpen_Click()
+{
+    files::mnuFileOpen(*this);
+}
+void frmMain::mnuFileSave_Click()
+{
+    files::mnuFileSave(*this);
+}
+void frmMain::mnuFileSaveAs_Click()
+{
+    files::mnuFileSaveAs(*this);
+}
+void frmMain::mnuFilePrint_Click()
+{
+    files::mnuFilePrint(*this);
+}
+void frmMain::mnuEditCut_Click()
+{
+    clipboard::mnuEditCut(*this);
+}
+void frmMain::mnuEditCopy_Click()
+{
+    clipboard::mnuEditCopy(*this);
+}
+void frmMain::mnuEditPaste_Click()
+{
+    clipboard::mnuEditPaste(*this);
+}
 
 void frmMain::mnuViewToolbar_Click()
 {
@@ -324,10 +362,22 @@ void frmMain::mnuViewStatusBar_Click()
     sbStatusBar->setVisible(mnuViewStatusBar->isChecked());
 }
 
-void frmMain::mnuViewWebBrowser_Click() { browser::openBrowserWindow(*mdiArea); }
-void frmMain::mnuWindowNewWindow_Click() { CreateDocumentWindow(); }
-void frmMain::mnuWindowCascade_Click() { mdiArea->cascadeSubWindows(); }
-void frmMain::mnuHelpAbout_Click() { about::showModal(this); }
+void frmMain::mnuViewWebBrowser_Click()
+{
+    browser::openBrowserWindow(*mdiArea);
+}
+void frmMain::mnuWindowNewWindow_Click()
+{
+    CreateDocumentWindow();
+}
+void frmMain::mnuWindowCascade_Click()
+{
+    mdiArea->cascadeSubWindows();
+}
+void frmMain::mnuHelpAbout_Click()
+{
+    about::showModal(this);
+}
 
 void frmMain::tbToolBar_ButtonClick(ToolbarButton& button)
 {

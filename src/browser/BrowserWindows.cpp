@@ -1,8 +1,8 @@
 #include "BrowserWindows.h"
 
-#include "frmBrowser.h"
 #include "controls/ChildPlacement.h"
 #include "controls/Twips.h"
+#include "frmBrowser.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

@@ -17,12 +17,30 @@
 #include <unordered_map>
 
 namespace {
-bool isBold(const QTextCharFormat& f) { return f.fontWeight() >= QFont::DemiBold; }
-bool isItalic(const QTextCharFormat& f) { return f.fontItalic(); }
-bool isUnderline(const QTextCharFormat& f) { return f.fontUnderline(); }
-void setBold(QTextCharFormat& f, bool on) { f.setFontWeight(on ? QFont::Bold : QFont::Normal); }
-void setItalic(QTextCharFormat& f, bool on) { f.setFontItalic(on); }
-void setUnderline(QTextCharFormat& f, bool on) { f.setFontUnderline(on); }
+bool isBold(const QTextCharFormat& f)
+{
+    return f.fontWeight() >= QFont::DemiBold;
+}
+bool isItalic(const QTextCharFormat& f)
+{
+    return f.fontItalic();
+}
+bool isUnderline(const QTextCharFormat& f)
+{
+    return f.fontUnderline();
+}
+void setBold(QTextCharFormat& f, bool on)
+{
+    f.setFontWeight(on ? QFont::Bold : QFont::Normal);
+}
+void setItalic(QTextCharFormat& f, bool on)
+{
+    f.setFontItalic(on);
+}
+void setUnderline(QTextCharFormat& f, bool on)
+{
+    f.setFontUnderline(on);
+}
 
 std::optional<Alignment> alignmentOf(const QTextBlockFormat& f)
 {
@@ -61,7 +79,8 @@ void useLeftToRight(QTextDocument& doc)
 
 [[noreturn]] void refuse(const QString& what)
 {
-    throw ControlError(ControlError::InvalidValue, QStringLiteral("Invalid property value: %1").arg(what));
+    throw ControlError(ControlError::InvalidValue,
+                       QStringLiteral("Invalid property value: %1").arg(what));
 }
 } // namespace
 
@@ -182,14 +201,35 @@ void RichTextBox::applyCharState(TriState value, void (*set)(QTextCharFormat&, b
     summary.valid = false;
 }
 
-TriState RichTextBox::SelBold() const { return selectionSummary().bold; }
-TriState RichTextBox::SelItalic() const { return selectionSummary().italic; }
-TriState RichTextBox::SelUnderline() const { return selectionSummary().underline; }
-void RichTextBox::setSelBold(TriState v) { applyCharState(v, setBold); }
-void RichTextBox::setSelItalic(TriState v) { applyCharState(v, setItalic); }
-void RichTextBox::setSelUnderline(TriState v) { applyCharState(v, setUnderline); }
+TriState RichTextBox::SelBold() const
+{
+    return selectionSummary().bold;
+}
+TriState RichTextBox::SelItalic() const
+{
+    return selectionSummary().italic;
+}
+TriState RichTextBox::SelUnderline() const
+{
+    return selectionSummary().underline;
+}
+void RichTextBox::setSelBold(TriState v)
+{
+    applyCharState(v, setBold);
+}
+void RichTextBox::setSelItalic(TriState v)
+{
+    applyCharState(v, setItalic);
+}
+void RichTextBox::setSelUnderline(TriState v)
+{
+    applyCharState(v, setUnderline);
+}
 
-SelAlignmentValue RichTextBox::SelAlignment() const { return selectionSummary().alignment; }
+SelAlignmentValue RichTextBox::SelAlignment() const
+{
+    return selectionSummary().alignment;
+}
 
 void RichTextBox::setSelAlignment(Alignment value)
 {
@@ -206,7 +246,10 @@ void RichTextBox::setSelAlignment(int code)
     setSelAlignment(static_cast<Alignment>(code));
 }
 
-QString RichTextBox::SelRTF() const { return QString::fromLatin1(rtf::writeSelection(textCursor())); }
+QString RichTextBox::SelRTF() const
+{
+    return QString::fromLatin1(rtf::writeSelection(textCursor()));
+}
 
 void RichTextBox::setSelRTF(const QString& text)
 {
@@ -238,9 +281,15 @@ void RichTextBox::setSelRTF(const QByteArray& rtfText)
     setTextCursor(c);
 }
 
-QString RichTextBox::SelText() const { return textCursor().selection().toPlainText(); }
+QString RichTextBox::SelText() const
+{
+    return textCursor().selection().toPlainText();
+}
 
-void RichTextBox::setSelText(const QString& text) { textCursor().insertText(text); }
+void RichTextBox::setSelText(const QString& text)
+{
+    textCursor().insertText(text);
+}
 
 QMimeData* RichTextBox::createMimeDataFromSelection() const
 {
@@ -364,7 +413,19 @@ void RichTextBox::Move(double left, double top, double width, double height)
     setGeometry(twips::toPixels(left, top, width, height));
 }
 
-double RichTextBox::Left() const { return twips::fromPixelsX(x()); }
-double RichTextBox::Top() const { return twips::fromPixelsY(y()); }
-double RichTextBox::Width() const { return twips::fromPixelsX(width()); }
-double RichTextBox::Height() const { return twips::fromPixelsY(height()); }
+double RichTextBox::Left() const
+{
+    return twips::fromPixelsX(x());
+}
+double RichTextBox::Top() const
+{
+    return twips::fromPixelsY(y());
+}
+double RichTextBox::Width() const
+{
+    return twips::fromPixelsX(width());
+}
+double RichTextBox::Height() const
+{
+    return twips::fromPixelsY(height());
+}

@@ -26,7 +26,10 @@ const QStringList& RtfMimeData::rtfFormats()
     return names;
 }
 
-QStringList RtfMimeData::formats() const { return rtfFormats() + QStringList{PlainFormat}; }
+QStringList RtfMimeData::formats() const
+{
+    return rtfFormats() + QStringList{PlainFormat};
+}
 
 bool RtfMimeData::hasFormat(const QString& mimeType) const
 {

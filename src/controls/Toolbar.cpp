@@ -44,8 +44,8 @@ ToolbarButton& Toolbar::addButton(const QString& key, const QString& tooltip, co
 
 void Toolbar::addSeparatorPosition()
 {
-    items.push_back(std::make_unique<ToolbarButton>(QString(), ButtonStyle::Separator,
-                                                    addSeparator()));
+    items.push_back(
+        std::make_unique<ToolbarButton>(QString(), ButtonStyle::Separator, addSeparator()));
 }
 
 ToolbarButton& Toolbar::Buttons(const QString& key) const

@@ -18,15 +18,36 @@ double screenDpi(bool horizontal)
     return dpi > 0 ? dpi : 96.0;
 }
 
-int round(double v) { return static_cast<int>(std::lround(v)); }
+int round(double v)
+{
+    return static_cast<int>(std::lround(v));
+}
 } // namespace
 
-double dpiX() { return screenDpi(true); }
-double dpiY() { return screenDpi(false); }
-int toPixelsX(double t) { return round(t * dpiX() / TwipsPerInch); }
-int toPixelsY(double t) { return round(t * dpiY() / TwipsPerInch); }
-double fromPixelsX(int px) { return px * TwipsPerInch / dpiX(); }
-double fromPixelsY(int px) { return px * TwipsPerInch / dpiY(); }
+double dpiX()
+{
+    return screenDpi(true);
+}
+double dpiY()
+{
+    return screenDpi(false);
+}
+int toPixelsX(double t)
+{
+    return round(t * dpiX() / TwipsPerInch);
+}
+int toPixelsY(double t)
+{
+    return round(t * dpiY() / TwipsPerInch);
+}
+double fromPixelsX(int px)
+{
+    return px * TwipsPerInch / dpiX();
+}
+double fromPixelsY(int px)
+{
+    return px * TwipsPerInch / dpiY();
+}
 
 QRect toPixels(double left, double top, double width, double height)
 {

@@ -41,4 +41,7 @@ std::optional<QByteArray> QtClipboard::rtf() const
     return now ? RtfMimeData::rtfOf(*now) : std::nullopt;
 }
 
-QString QtClipboard::text() const { return board().text(); }
+QString QtClipboard::text() const
+{
+    return board().text();
+}

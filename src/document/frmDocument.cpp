@@ -24,10 +24,19 @@ frmDocument::frmDocument(QWidget* parent) : QWidget(parent), rtfText(new RichTex
     Form_Load();
 }
 
-double frmDocument::ScaleWidth() const { return twips::fromPixelsX(width()); }
-double frmDocument::ScaleHeight() const { return twips::fromPixelsY(height()); }
+double frmDocument::ScaleWidth() const
+{
+    return twips::fromPixelsX(width());
+}
+double frmDocument::ScaleHeight() const
+{
+    return twips::fromPixelsY(height());
+}
 
-void frmDocument::Form_Load() { Form_Resize(); }
+void frmDocument::Form_Load()
+{
+    Form_Resize();
+}
 
 void frmDocument::Form_Resize()
 {

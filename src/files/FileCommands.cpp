@@ -1,9 +1,9 @@
 #include "FileCommands.h"
 
-#include "controls/QtMessageBox.h"
 #include "controls/CommonDialog.h"
 #include "controls/ControlError.h"
 #include "controls/ErrorModes.h"
+#include "controls/QtMessageBox.h"
 #include "controls/RichTextBox.h"
 #include "document/MainForm.h"
 #include "document/frmDocument.h"

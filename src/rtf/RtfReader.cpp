@@ -184,7 +184,6 @@ struct ListLevelInfo
     int nfc = 0;
 };
 
-
 QByteArray fromHexLenient(const QByteArray& hex)
 {
     QByteArray out;
@@ -1514,9 +1513,9 @@ std::unique_ptr<model::Table> Parser::buildTable(OpenTable& open)
                 int fullSpan = span;
                 size_t next = i + 1;
                 for (; next < row.cells.size() && row.def.cells[next].merged; ++next) {
-                    const int nextEnd = int(std::lower_bound(edges.begin(), edges.end(),
-                                                             row.def.cells[next].right) -
-                                            edges.begin());
+                    const int nextEnd = int(
+                        std::lower_bound(edges.begin(), edges.end(), row.def.cells[next].right) -
+                        edges.begin());
                     fullSpan = std::max(fullSpan, nextEnd - column + 1);
                 }
                 model::Cell& above = table->cells[size_t(up)];

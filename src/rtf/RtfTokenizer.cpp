@@ -29,7 +29,6 @@ bool isDigit(unsigned char c)
     return c >= '0' && c <= '9';
 }
 
-
 Token typed(Token::Type type)
 {
     Token t;

@@ -244,8 +244,8 @@ void RtfWriter::writeTable(QTextTable* table, int depth, int totalWidth)
                 writeBlock(QTextBlock(), depth, cellEnding);
                 continue;
             }
-            const int cellWidth = edges[qMin(c + cell.columnSpan(), columns) - 1] -
-                                  (c > 0 ? edges[c - 1] : 0);
+            const int cellWidth =
+                edges[qMin(c + cell.columnSpan(), columns) - 1] - (c > 0 ? edges[c - 1] : 0);
             for (QTextFrame::iterator it = cell.begin(); !it.atEnd();) {
                 QTextFrame* child = it.currentFrame();
                 const QTextBlock block = it.currentBlock();

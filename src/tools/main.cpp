@@ -164,9 +164,8 @@ int main(int argc, char** argv)
                              ? QUrl::fromLocalFile(QDir::currentPath() + u'/')
                              : QUrl::fromLocalFile(QFileInfo(input).absolutePath() + u'/');
     if (const auto failure = convert::readDocument(doc, *bytes, *from, baseUrl)) {
-        printError(QStringLiteral("%1: %2").arg(input == u"-" ? QStringLiteral("standard input")
-                                                              : input,
-                                                *failure));
+        printError(QStringLiteral("%1: %2").arg(
+            input == u"-" ? QStringLiteral("standard input") : input, *failure));
         return exitFailure;
     }
     if (!writeOutput(output, convert::writeDocument(doc, *to), error)) {

@@ -1,8 +1,8 @@
 #include "ModalDriver.h"
 #include "TestSupport.h"
 
-#include "about/AboutLayout.h"
 #include "RecordingMessageBox.h"
+#include "about/AboutLayout.h"
 #include "about/RecordingProgramStarter.h"
 #include "about/ScriptedRegistry.h"
 #include "about/frmAbout.h"

@@ -1,14 +1,14 @@
 #include "ModalDriver.h"
 #include "TestSupport.h"
 
-#include "about/DiskFileSearch.h"
-#include "controls/QtMessageBox.h"
-#include "about/QtProgramStarter.h"
 #include "RecordingMessageBox.h"
+#include "about/DiskFileSearch.h"
+#include "about/QtProgramStarter.h"
 #include "about/RecordingProgramStarter.h"
 #include "about/ScriptedRegistry.h"
 #include "about/frmAbout.h"
 #include "controls/ControlError.h"
+#include "controls/QtMessageBox.h"
 
 #include <QDir>
 #include <QFile>

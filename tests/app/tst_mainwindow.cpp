@@ -19,7 +19,10 @@
 #include <QtTest>
 
 namespace {
-QRect pixels(double l, double t, double w, double h) { return twips::toPixels(l, t, w, h); }
+QRect pixels(double l, double t, double w, double h)
+{
+    return twips::toPixels(l, t, w, h);
+}
 
 QStringList captions(const frmMain& m)
 {
@@ -73,22 +76,22 @@ private slots:
     {
         QTest::addColumn<QStringList>("stored"); // left, top, width, height ("-" = missing)
         QTest::addColumn<QRectF>("expected");    // twips
-        QTest::newRow("all stored") << QStringList{"1500", "750", "9000", "7000"}
-                                    << QRectF(1500, 750, 9000, 7000);
-        QTest::newRow("one missing") << QStringList{"1500", "-", "9000", "7000"}
-                                     << QRectF(1500, 1000, 9000, 7000);
-        QTest::newRow("empty and text") << QStringList{"", "abc", "9000", "7000"}
-                                        << QRectF(1000, 1000, 9000, 7000);
-        QTest::newRow("NaN and infinity") << QStringList{"nan", "inf", "9000", "7000"}
-                                          << QRectF(1000, 1000, 9000, 7000);
-        QTest::newRow("negative size") << QStringList{"1500", "750", "-9000", "0"}
-                                       << QRectF(1500, 750, 6500, 6500);
-        QTest::newRow("huge values") << QStringList{"1e30", "750", "99999999", "7000"}
-                                     << QRectF(1000, 750, 6500, 7000);
-        QTest::newRow("wholly off every screen") << QStringList{"300000", "300000", "9000", "7000"}
-                                                 << QRectF(1000, 1000, 6500, 6500);
-        QTest::newRow("partly off screen") << QStringList{"-3000", "-1500", "9000", "7000"}
-                                           << QRectF(-3000, -1500, 9000, 7000);
+        QTest::newRow("all stored")
+            << QStringList{"1500", "750", "9000", "7000"} << QRectF(1500, 750, 9000, 7000);
+        QTest::newRow("one missing")
+            << QStringList{"1500", "-", "9000", "7000"} << QRectF(1500, 1000, 9000, 7000);
+        QTest::newRow("empty and text")
+            << QStringList{"", "abc", "9000", "7000"} << QRectF(1000, 1000, 9000, 7000);
+        QTest::newRow("NaN and infinity")
+            << QStringList{"nan", "inf", "9000", "7000"} << QRectF(1000, 1000, 9000, 7000);
+        QTest::newRow("negative size")
+            << QStringList{"1500", "750", "-9000", "0"} << QRectF(1500, 750, 6500, 6500);
+        QTest::newRow("huge values")
+            << QStringList{"1e30", "750", "99999999", "7000"} << QRectF(1000, 750, 6500, 7000);
+        QTest::newRow("wholly off every screen")
+            << QStringList{"300000", "300000", "9000", "7000"} << QRectF(1000, 1000, 6500, 6500);
+        QTest::newRow("partly off screen")
+            << QStringList{"-3000", "-1500", "9000", "7000"} << QRectF(-3000, -1500, 9000, 7000);
     }
 
     void storedPlacement()
@@ -101,8 +104,8 @@ private slots:
                 store.set(QLatin1String(keys[i]), stored[i]);
         }
         frmMain* m = start();
-        const QRect px = pixels(expected.left(), expected.top(), expected.width(),
-                                expected.height());
+        const QRect px =
+            pixels(expected.left(), expected.top(), expected.width(), expected.height());
         QCOMPARE(m->pos(), px.topLeft());
         QCOMPARE(m->size(), px.size());
         QCOMPARE(activeCaption(*m), QStringLiteral("Document 1"));
@@ -132,8 +135,7 @@ private slots:
             QVERIFY(store.writes.isEmpty());
             return;
         }
-        QCOMPARE(store.writes,
-                 (QStringList{"MainLeft", "MainTop", "MainWidth", "MainHeight"}));
+        QCOMPARE(store.writes, (QStringList{"MainLeft", "MainTop", "MainWidth", "MainHeight"}));
         QCOMPARE(store.get("MainLeft").toDouble(), twips::fromPixelsX(reported.x()));
         QCOMPARE(store.get("MainTop").toDouble(), twips::fromPixelsY(reported.y()));
         QCOMPARE(store.get("MainWidth").toDouble(), twips::fromPixelsX(reported.width()));
@@ -159,8 +161,8 @@ private slots:
         QCOMPARE(activeCaption(*m), QStringLiteral("Document 5"));
         m->tbToolBar->Buttons("New").action()->trigger();
         QCOMPARE(activeCaption(*m), QStringLiteral("Document 6"));
-        QCOMPARE(captions(*m), (QStringList{"Document 1", "Document 2", "Document 4",
-                                            "Document 5", "Document 6"}));
+        QCOMPARE(captions(*m), (QStringList{"Document 1", "Document 2", "Document 4", "Document 5",
+                                            "Document 6"}));
         QCOMPARE(m->DocumentCount(), 6);
     }
 
@@ -297,15 +299,27 @@ private slots:
     void toolbarMatchesTable()
     {
         frmMain* m = start();
-        struct Row { const char* key; const char* tip; ButtonStyle style; };
+        struct Row
+        {
+            const char* key;
+            const char* tip;
+            ButtonStyle style;
+        };
         const Row rows[] = {
-            {"New", "Nuovo", ButtonStyle::Plain}, {"Open", "Apri", ButtonStyle::Plain},
-            {"Save", "Salva", ButtonStyle::Plain}, {"", "", ButtonStyle::Separator},
-            {"Print", "Stampa", ButtonStyle::Plain}, {"", "", ButtonStyle::Separator},
-            {"Cut", "Taglia", ButtonStyle::Plain}, {"Copy", "Copia", ButtonStyle::Plain},
-            {"Paste", "Incolla", ButtonStyle::Plain}, {"", "", ButtonStyle::Separator},
-            {"Bold", "Grassetto", ButtonStyle::Plain}, {"Italic", "Corsivo", ButtonStyle::Plain},
-            {"Underline", "Sottolineato", ButtonStyle::Plain}, {"", "", ButtonStyle::Separator},
+            {"New", "Nuovo", ButtonStyle::Plain},
+            {"Open", "Apri", ButtonStyle::Plain},
+            {"Save", "Salva", ButtonStyle::Plain},
+            {"", "", ButtonStyle::Separator},
+            {"Print", "Stampa", ButtonStyle::Plain},
+            {"", "", ButtonStyle::Separator},
+            {"Cut", "Taglia", ButtonStyle::Plain},
+            {"Copy", "Copia", ButtonStyle::Plain},
+            {"Paste", "Incolla", ButtonStyle::Plain},
+            {"", "", ButtonStyle::Separator},
+            {"Bold", "Grassetto", ButtonStyle::Plain},
+            {"Italic", "Corsivo", ButtonStyle::Plain},
+            {"Underline", "Sottolineato", ButtonStyle::Plain},
+            {"", "", ButtonStyle::Separator},
             {"Align Left", "Allinea a sinistra", ButtonStyle::Group},
             {"Center", "Allinea al centro", ButtonStyle::Group},
             {"Align Right", "Allinea a destra", ButtonStyle::Group},
@@ -353,7 +367,13 @@ private slots:
     void exitButtonsOnTheBand()
     {
         frmMain* m = start();
-        struct Row { QPushButton* frmMain::*member; const char* caption; QRect px; bool orange; };
+        struct Row
+        {
+            QPushButton* frmMain::*member;
+            const char* caption;
+            QRect px;
+            bool orange;
+        };
         const Row rows[] = {
             {&frmMain::Command2, "Esci e salva", pixels(6000, 0, 1815, 375), true},
             {&frmMain::Command3, "Esci senza salvare", pixels(8160, 0, 1815, 375), true},

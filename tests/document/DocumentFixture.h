@@ -21,8 +21,8 @@ namespace fixture {
 
 inline const QStringList& formattingKeys()
 {
-    static const QStringList keys{"Bold", "Italic", "Underline", "Align Left", "Center",
-                                  "Align Right"};
+    static const QStringList keys{"Bold",       "Italic", "Underline",
+                                  "Align Left", "Center", "Align Right"};
     return keys;
 }
 
@@ -36,7 +36,10 @@ inline std::unique_ptr<frmMain> startMain(SettingsStore& store)
     return main;
 }
 
-inline RichTextBox& activeText(const frmMain& main) { return *activeDocument(main)->rtfText; }
+inline RichTextBox& activeText(const frmMain& main)
+{
+    return *activeDocument(main)->rtfText;
+}
 
 // A child window without rtfText, as a browser window is, made the active child.
 inline QWidget* openBrowserLike(frmMain& main)
@@ -123,7 +126,10 @@ inline void select(RichTextBox& rtf, int anchor, int position)
     rtf.setTextCursor(c);
 }
 
-inline void selectAll(RichTextBox& rtf) { select(rtf, 0, rtf.document()->characterCount() - 1); }
+inline void selectAll(RichTextBox& rtf)
+{
+    select(rtf, 0, rtf.document()->characterCount() - 1);
+}
 
 inline Qt::Alignment blockAlignment(const QTextDocument& doc, int block)
 {

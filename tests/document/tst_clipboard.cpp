@@ -12,7 +12,10 @@
 using namespace fixture;
 
 namespace {
-QClipboard& systemClipboard() { return *QGuiApplication::clipboard(); }
+QClipboard& systemClipboard()
+{
+    return *QGuiApplication::clipboard();
+}
 
 // Main window, "Bold start\nCentred caffè": "Bold" bold, the second paragraph centred.
 void writeSample(RichTextBox& rtf)
@@ -49,9 +52,12 @@ private slots:
     {
         QTest::addColumn<QString>("copy");
         QTest::addColumn<QString>("paste");
-        QTest::newRow("Edit menu") << "menu" << "menu";
-        QTest::newRow("toolbar") << "toolbar" << "toolbar";
-        QTest::newRow("editor's own copy and paste") << "editor" << "editor";
+        QTest::newRow("Edit menu") << "menu"
+                                   << "menu";
+        QTest::newRow("toolbar") << "toolbar"
+                                 << "toolbar";
+        QTest::newRow("editor's own copy and paste") << "editor"
+                                                     << "editor";
     }
 
     void copyThenPasteKeepsFormatting()
@@ -80,8 +86,7 @@ private slots:
             second.paste();
 
         QCOMPARE(second.toPlainText(), QString::fromUtf8("Bold start\nCentred caffè"));
-        QCOMPARE(styleMask(*second.document(), "Bold"),
-                 QStringLiteral("xxxx------|-------------"));
+        QCOMPARE(styleMask(*second.document(), "Bold"), QStringLiteral("xxxx------|-------------"));
         QCOMPARE(blockAlignment(*second.document(), 0), Qt::AlignLeft);
         QCOMPARE(blockAlignment(*second.document(), 1), Qt::AlignHCenter);
         // The source is untouched by a copy.
@@ -117,26 +122,33 @@ private slots:
         QTest::addColumn<QString>("text");  // "Hello world" with "world" selected, after
         QTest::addColumn<QString>("bold");
         const QString none;
-        QTest::newRow("foreign plain text")
-            << none << QByteArray() << "pasted words" << "Hello pasted words"
-            << "------------------";
+        QTest::newRow("foreign plain text") << none << QByteArray() << "pasted words"
+                                            << "Hello pasted words"
+                                            << "------------------";
         QTest::newRow("plain text with braces that is not RTF")
-            << none << QByteArray() << "{\\b not rtf}" << "Hello {\\b not rtf}"
+            << none << QByteArray() << "{\\b not rtf}"
+            << "Hello {\\b not rtf}"
             << "------------------";
         QTest::newRow("RTF string as plain text")
-            << none << QByteArray() << "{\\rtf1\\ansi {\\b bold} tail}" << "Hello bold tail"
+            << none << QByteArray() << "{\\rtf1\\ansi {\\b bold} tail}"
+            << "Hello bold tail"
             << "------xxxx-----";
         QTest::newRow("empty clipboard") << none << QByteArray() << QString() << "Hello "
                                          << "------";
-        QTest::newRow("empty plain text") << none << QByteArray() << "" << "Hello " << "------";
+        QTest::newRow("empty plain text") << none << QByteArray() << ""
+                                          << "Hello "
+                                          << "------";
         QTest::newRow("RTF flavour taken before plain text")
-            << "text/rtf" << QByteArray("{\\rtf1\\ansi rich}") << "poor" << "Hello rich"
+            << "text/rtf" << QByteArray("{\\rtf1\\ansi rich}") << "poor"
+            << "Hello rich"
             << "----------";
         QTest::newRow("application/rtf from another program")
             << "application/rtf" << QByteArray("{\\rtf1\\ansi other}") << "plain"
-            << "Hello other" << "-----------";
+            << "Hello other"
+            << "-----------";
         QTest::newRow("text/richtext that is not RTF gives way to plain text")
-            << "text/richtext" << QByteArray("<bold>x</bold>") << "plain" << "Hello plain"
+            << "text/richtext" << QByteArray("<bold>x</bold>") << "plain"
+            << "Hello plain"
             << "-----------";
     }
 
@@ -207,8 +219,7 @@ private slots:
         select(rtf, 5, 5);
         main->mnuEditPaste->trigger();
         QCOMPARE(rtf.toPlainText(), QString::fromUtf8("startBold \nCentred caffè"));
-        QCOMPARE(styleMask(*rtf.document(), "Bold"),
-                 QStringLiteral("-----xxxx-|-------------"));
+        QCOMPARE(styleMask(*rtf.document(), "Bold"), QStringLiteral("-----xxxx-|-------------"));
     }
 
     void emptySelection_data()
@@ -306,8 +317,7 @@ private slots:
         QMimeData data;
         data.setData(QStringLiteral("text/rtf"), QByteArray("{\\rtf1\\ansi dropped }"));
         data.setText(QStringLiteral("plain "));
-        QDragEnterEvent enter(QPoint(1, 1), Qt::CopyAction, &data, Qt::LeftButton,
-                              Qt::NoModifier);
+        QDragEnterEvent enter(QPoint(1, 1), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(rtf.viewport(), &enter);
         QVERIFY(enter.isAccepted());
         QDropEvent drop(QPointF(1, 1), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);

@@ -47,16 +47,14 @@ private slots:
         QTest::addColumn<int>("position");
         QTest::addColumn<QList<int>>("values"); // Bold, Italic, Underline, Left, Center, Right
         QTest::newRow("bold italic word") << 0 << 4 << QList<int>{1, 1, 0, 1, 0, 0};
-        QTest::newRow("bold throughout, italic in part") << 0 << 11
-                                                         << QList<int>{1, 0, 0, 1, 0, 0};
+        QTest::newRow("bold throughout, italic in part") << 0 << 11 << QList<int>{1, 0, 0, 1, 0, 0};
         QTest::newRow("bold underlined word") << 5 << 10 << QList<int>{1, 0, 1, 1, 0, 0};
         QTest::newRow("partly bold") << 5 << 16 << QList<int>{0, 0, 0, 1, 0, 0};
-        QTest::newRow("left and centred paragraphs") << 12 << 20
-                                                     << QList<int>{0, 0, 0, 0, 0, 0};
-        QTest::newRow("centred and right paragraphs, backwards") << 35 << 20
-                                                                 << QList<int>{0, 0, 0, 0, 0, 0};
-        QTest::newRow("insertion point in the centred paragraph") << 20 << 20
-                                                                  << QList<int>{0, 0, 0, 0, 1, 0};
+        QTest::newRow("left and centred paragraphs") << 12 << 20 << QList<int>{0, 0, 0, 0, 0, 0};
+        QTest::newRow("centred and right paragraphs, backwards")
+            << 35 << 20 << QList<int>{0, 0, 0, 0, 0, 0};
+        QTest::newRow("insertion point in the centred paragraph")
+            << 20 << 20 << QList<int>{0, 0, 0, 0, 1, 0};
         QTest::newRow("insertion point in the right-aligned paragraph")
             << 33 << 33 << QList<int>{0, 0, 0, 0, 0, 1};
         QTest::newRow("insertion point after a bold italic letter")

@@ -32,18 +32,24 @@ private slots:
         QTest::addColumn<QString>("after");
         QTest::addColumn<int>("valueBefore");
         QTest::addColumn<int>("valueAfter");
-        QTest::newRow("Bold over plain text") << "Bold" << "-----------" << 0 << 11
-                                              << "xxxxxxxxxxx" << 0 << 1;
-        QTest::newRow("Bold over text bold throughout") << "Bold" << "xxxxxxxxxxx" << 0 << 11
-                                                        << "-----------" << 1 << 0;
+        QTest::newRow("Bold over plain text")
+            << "Bold"
+            << "-----------" << 0 << 11 << "xxxxxxxxxxx" << 0 << 1;
+        QTest::newRow("Bold over text bold throughout")
+            << "Bold"
+            << "xxxxxxxxxxx" << 0 << 11 << "-----------" << 1 << 0;
         QTest::newRow("Bold over partly bold text unchanged")
-            << "Bold" << "xxxxx------" << 0 << 11 << "xxxxx------" << 1 << 0;
+            << "Bold"
+            << "xxxxx------" << 0 << 11 << "xxxxx------" << 1 << 0;
         QTest::newRow("Italic over one word, selected backwards")
-            << "Italic" << "-----------" << 11 << 6 << "------xxxxx" << 0 << 1;
+            << "Italic"
+            << "-----------" << 11 << 6 << "------xxxxx" << 0 << 1;
         QTest::newRow("Underline over an underlined word in plain text")
-            << "Underline" << "xxxxx------" << 0 << 5 << "-----------" << 1 << 0;
+            << "Underline"
+            << "xxxxx------" << 0 << 5 << "-----------" << 1 << 0;
         QTest::newRow("Underline over partly underlined word unchanged")
-            << "Underline" << "---xxxxx---" << 0 << 5 << "---xxxxx---" << 1 << 0;
+            << "Underline"
+            << "---xxxxx---" << 0 << 5 << "---xxxxx---" << 1 << 0;
     }
 
     void styleSwitch()
@@ -66,8 +72,8 @@ private slots:
         QCOMPARE(styleMask(*rtf.document(), key), after);
         QCOMPARE(main->tbToolBar->Buttons(key).Value(), valueAfter);
         // The other styles are left alone.
-        for (const QString& other : {QStringLiteral("Bold"), QStringLiteral("Italic"),
-                                     QStringLiteral("Underline")}) {
+        for (const QString& other :
+             {QStringLiteral("Bold"), QStringLiteral("Italic"), QStringLiteral("Underline")}) {
             if (other != key)
                 QCOMPARE(styleMask(*rtf.document(), other), QStringLiteral("-----------"));
         }
@@ -96,7 +102,7 @@ private slots:
     void nothingToFormat_data()
     {
         QTest::addColumn<QString>("key");
-        QTest::addColumn<bool>("browser"); // else no child window at all
+        QTest::addColumn<bool>("browser");      // else no child window at all
         QTest::addColumn<QList<int>>("values"); // Bold .. Align Right after the click
         const QList<int> untouched{1, 1, 1, 0, 0, 0};
         QTest::newRow("Bold, no window") << "Bold" << false << untouched;
@@ -104,12 +110,11 @@ private slots:
         QTest::newRow("Underline, no window") << "Underline" << false << untouched;
         QTest::newRow("Underline, browser active") << "Underline" << true << untouched;
         // The toolbar latches a group button by itself; the handler adds nothing.
-        QTest::newRow("Align Right, no window") << "Align Right" << false
-                                                << QList<int>{1, 1, 1, 0, 0, 1};
-        QTest::newRow("Center, browser active") << "Center" << true
-                                                << QList<int>{1, 1, 1, 0, 1, 0};
-        QTest::newRow("Align Left, browser active") << "Align Left" << true
-                                                    << QList<int>{1, 1, 1, 1, 0, 0};
+        QTest::newRow("Align Right, no window")
+            << "Align Right" << false << QList<int>{1, 1, 1, 0, 0, 1};
+        QTest::newRow("Center, browser active") << "Center" << true << QList<int>{1, 1, 1, 0, 1, 0};
+        QTest::newRow("Align Left, browser active")
+            << "Align Left" << true << QList<int>{1, 1, 1, 1, 0, 0};
     }
 
     void nothingToFormat()
@@ -144,13 +149,12 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<int>("initial");  // Qt::Alignment of all four paragraphs
         QTest::addColumn<int>("expected"); // of the three the selection touches
-        QTest::newRow("Center over three paragraphs") << "Center" << int(Qt::AlignLeft)
-                                                      << int(Qt::AlignHCenter);
-        QTest::newRow("Align Right over three paragraphs") << "Align Right" << int(Qt::AlignLeft)
-                                                           << int(Qt::AlignRight);
-        QTest::newRow("Align Left over centred paragraphs") << "Align Left"
-                                                            << int(Qt::AlignHCenter)
-                                                            << int(Qt::AlignLeft);
+        QTest::newRow("Center over three paragraphs")
+            << "Center" << int(Qt::AlignLeft) << int(Qt::AlignHCenter);
+        QTest::newRow("Align Right over three paragraphs")
+            << "Align Right" << int(Qt::AlignLeft) << int(Qt::AlignRight);
+        QTest::newRow("Align Left over centred paragraphs")
+            << "Align Left" << int(Qt::AlignHCenter) << int(Qt::AlignLeft);
     }
 
     void alignment()

@@ -37,7 +37,7 @@ public:
         bool controlCharacters = true; // tabs, line breaks, special spaces and hyphens
     };
 
-    RandomDocument(quint32 seed, Options options) : random(seed), options(options) { }
+    RandomDocument(quint32 seed, Options options) : random(seed), options(options) {}
 
     void fill(QTextDocument& doc)
     {
@@ -65,12 +65,24 @@ public:
 private:
     QString word()
     {
-        static const std::array<const char32_t*, 16> pieces = {
-            U"plain", U"Caf\u00E9", U"\u20AC12", U"\u201Cquoted\u201D", U"\u041F\u0440\u0438",
-            U"\u65E5\u672C", U"\U0001D504", U"\U0001F600", U"back\\slash", U"{braced}",
-            U"na\u00EFve", U"\u00FCber", U"\u00DF", U"\uFB01ne", U"x", U"1998"};
-        static const std::array<const char32_t*, 6> controls = {
-            U"\t", U"\u2028", U"\u00A0", U"\u00AD", U"\u2011", U" \t "};
+        static const std::array<const char32_t*, 16> pieces = {U"plain",
+                                                               U"Caf\u00E9",
+                                                               U"\u20AC12",
+                                                               U"\u201Cquoted\u201D",
+                                                               U"\u041F\u0440\u0438",
+                                                               U"\u65E5\u672C",
+                                                               U"\U0001D504",
+                                                               U"\U0001F600",
+                                                               U"back\\slash",
+                                                               U"{braced}",
+                                                               U"na\u00EFve",
+                                                               U"\u00FCber",
+                                                               U"\u00DF",
+                                                               U"\uFB01ne",
+                                                               U"x",
+                                                               U"1998"};
+        static const std::array<const char32_t*, 6> controls = {U"\t",     U"\u2028", U"\u00A0",
+                                                                U"\u00AD", U"\u2011", U" \t "};
         if (options.controlCharacters && random.bounded(8) == 0)
             return QString::fromUcs4(controls[random.bounded(int(controls.size()))]);
         const int limit = options.allFormatting ? int(pieces.size()) : 8;
@@ -168,9 +180,10 @@ private:
             }
             if (options.links && chance(8)) {
                 f.setAnchor(true);
-                f.setAnchorHref(chance(4) ? QStringLiteral("#mark%1").arg(random.bounded(9))
-                                          : QStringLiteral("https://example.org/p?id=%1")
-                                                .arg(random.bounded(1000)));
+                f.setAnchorHref(
+                    chance(4)
+                        ? QStringLiteral("#mark%1").arg(random.bounded(9))
+                        : QStringLiteral("https://example.org/p?id=%1").arg(random.bounded(1000)));
             }
             cursor.insertText(text(), f);
         }
@@ -179,8 +192,7 @@ private:
     void insertImage(QTextCursor& cursor, QTextDocument& doc, const QTextCharFormat& base)
     {
         const QString name = QStringLiteral("picture%1").arg(++imageCount);
-        QImage image(1 + int(random.bounded(6)), 1 + int(random.bounded(6)),
-                     QImage::Format_ARGB32);
+        QImage image(1 + int(random.bounded(6)), 1 + int(random.bounded(6)), QImage::Format_ARGB32);
         image.fill(QColor::fromRgb(random.generate() | 0xFF000000u));
         image.setPixel(0, 0, 0xFF123456);
         doc.addResource(QTextDocument::ImageResource, QUrl(name), image);

@@ -23,13 +23,16 @@ struct Paragraph
     void append(const QString& more, bool bold, bool italic, bool underline)
     {
         text += more;
-        const QString f = QString(bold ? u'b' : u'-') + (italic ? u'i' : u'-') +
-                          (underline ? u'u' : u'-');
+        const QString f =
+            QString(bold ? u'b' : u'-') + (italic ? u'i' : u'-') + (underline ? u'u' : u'-');
         for (const QChar c : more)
             flags += c.isSpace() ? QStringLiteral("   ") : f;
     }
 
-    QString toString() const { return text + QLatin1String(" | ") + alignment + QLatin1String(" | ") + flags; }
+    QString toString() const
+    {
+        return text + QLatin1String(" | ") + alignment + QLatin1String(" | ") + flags;
+    }
 };
 
 QStringList describe(const QTextDocument& doc)
@@ -104,8 +107,9 @@ private:
                 } else if (reader.qualifiedName() == u"style:text-properties") {
                     style.bold = a.value(QLatin1String("fo:font-weight")) == u"bold";
                     style.italic = a.value(QLatin1String("fo:font-style")) == u"italic";
-                    style.underline = a.hasAttribute(QLatin1String("style:text-underline-style")) &&
-                                      a.value(QLatin1String("style:text-underline-style")) != u"none";
+                    style.underline =
+                        a.hasAttribute(QLatin1String("style:text-underline-style")) &&
+                        a.value(QLatin1String("style:text-underline-style")) != u"none";
                 }
                 reader.skipCurrentElement();
             }
@@ -114,11 +118,11 @@ private:
 
     void readParagraph()
     {
-        const Style paragraphStyle = styles.value(reader.attributes().value(QLatin1String("text:style-name"))
-                                                      .toString());
+        const Style paragraphStyle =
+            styles.value(reader.attributes().value(QLatin1String("text:style-name")).toString());
         Paragraph p;
         const QString align = paragraphStyle.align;
-        p.alignment = align == u"center"                    ? QStringLiteral("centre")
+        p.alignment = align == u"center"                     ? QStringLiteral("centre")
                       : align == u"end" || align == u"right" ? QStringLiteral("right")
                       : align == u"justify"                  ? QStringLiteral("justify")
                                                              : QStringLiteral("left");
@@ -138,14 +142,18 @@ private:
             } else if (reader.isStartElement()) {
                 const QStringView n = reader.qualifiedName();
                 if (n == u"text:span" || n == u"text:a") {
-                    readContent(p, styles.value(reader.attributes().value(QLatin1String("text:style-name"))
-                                                    .toString(),
-                                                style));
+                    readContent(
+                        p,
+                        styles.value(
+                            reader.attributes().value(QLatin1String("text:style-name")).toString(),
+                            style));
                 } else {
                     if (n == u"text:s")
-                        p.append(QString(qMax(1, reader.attributes().value(QLatin1String("text:c")).toInt()),
-                                         u' '),
-                                 false, false, false);
+                        p.append(
+                            QString(
+                                qMax(1, reader.attributes().value(QLatin1String("text:c")).toInt()),
+                                u' '),
+                            false, false, false);
                     else if (n == u"text:tab")
                         p.append(QStringLiteral("\t"), false, false, false);
                     else if (n == u"text:line-break")
@@ -211,14 +219,14 @@ void TestRtfInterop::libreOfficeReadsWhatWeWrite()
 
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(soffice, QStringList{QStringLiteral("-env:UserInstallation=") +
-                                           QUrl::fromLocalFile(dir.filePath(
-                                                                   QStringLiteral("profile")))
-                                               .toString(),
-                                       QStringLiteral("--headless"),
-                                       QStringLiteral("--convert-to"), QStringLiteral("fodt"),
-                                       QStringLiteral("--outdir"), dir.filePath(QStringLiteral("out"))} +
-                               inputs);
+    process.start(
+        soffice,
+        QStringList{QStringLiteral("-env:UserInstallation=") +
+                        QUrl::fromLocalFile(dir.filePath(QStringLiteral("profile"))).toString(),
+                    QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                    QStringLiteral("fodt"), QStringLiteral("--outdir"),
+                    dir.filePath(QStringLiteral("out"))} +
+            inputs);
     QVERIFY(process.waitForFinished(240000));
     QVERIFY2(process.exitCode() == 0, process.readAll().constData());
 
@@ -235,8 +243,8 @@ void TestRtfInterop::libreOfficeReadsWhatWeWrite()
                 qsizetype at = 0;
                 while (at < qMin(a.size(), e.size()) && a[at] == e[at])
                     ++at;
-                qWarning().noquote() << "document" << seed << "paragraph" << i << "differs at"
-                                     << at << "\n  read:    " << a.mid(at - 20, 60)
+                qWarning().noquote() << "document" << seed << "paragraph" << i << "differs at" << at
+                                     << "\n  read:    " << a.mid(at - 20, 60)
                                      << "\n  written: " << e.mid(at - 20, 60);
             }
         }

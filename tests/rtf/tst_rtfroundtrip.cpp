@@ -42,8 +42,7 @@ private:
     QString image(const QTextImageFormat& f) const
     {
         const QImage picture =
-            qvariant_cast<QImage>(resources.resource(QTextDocument::ImageResource,
-                                                     QUrl(f.name())))
+            qvariant_cast<QImage>(resources.resource(QTextDocument::ImageResource, QUrl(f.name())))
                 .convertToFormat(QImage::Format_ARGB32);
         const qreal w = f.width() > 0 ? f.width() : picture.width();
         const qreal h = f.height() > 0 ? f.height() : picture.height();
@@ -59,8 +58,8 @@ private:
 
     QString run(const QTextCharFormat& f) const
     {
-        const qreal size = f.fontPointSize() > 0 ? f.fontPointSize()
-                                                 : doc.defaultFont().pointSizeF();
+        const qreal size =
+            f.fontPointSize() > 0 ? f.fontPointSize() : doc.defaultFont().pointSizeF();
         return QStringLiteral("b%1 i%2 u%3 s%4 v%5 caps%6 '%7' %8pt fg %9 bg %10 link '%11'")
             .arg(f.fontWeight() >= QFont::DemiBold)
             .arg(f.fontItalic())
@@ -175,9 +174,9 @@ void compareDescriptions(const Description& expected, const Description& actual,
         qsizetype at = 0;
         while (at < qMin(a.size(), e.size()) && a[at] == e[at])
             ++at;
-        qWarning().noquote() << "block" << i << "differs at" << at << "\n  read:    "
-                             << a.mid(qMax(0, at - 40), 120) << "\n  written: "
-                             << e.mid(qMax(0, at - 40), 120);
+        qWarning().noquote() << "block" << i << "differs at" << at
+                             << "\n  read:    " << a.mid(qMax(0, at - 40), 120)
+                             << "\n  written: " << e.mid(qMax(0, at - 40), 120);
         if (qEnvironmentVariableIsSet("VANTOREL_SHOW_RTF"))
             qWarning().noquote() << rtf;
         QCOMPARE(a, e);

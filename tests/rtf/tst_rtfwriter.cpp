@@ -101,23 +101,24 @@ void TestRtfWriter::escaping_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("expected");
-    QTest::newRow("backslash and braces") << QStringLiteral("a\\b{c}") << QByteArray("a\\\\b\\{c\\}");
+    QTest::newRow("backslash and braces")
+        << QStringLiteral("a\\b{c}") << QByteArray("a\\\\b\\{c\\}");
     QTest::newRow("tab") << QStringLiteral("a\tb") << QByteArray("a\\tab b");
     QTest::newRow("line separator") << QStringLiteral("a\u2028b") << QByteArray("a\\line b");
     QTest::newRow("no-break space") << QStringLiteral("a\u00A0b") << QByteArray("a\\~b");
     QTest::newRow("soft hyphen") << QStringLiteral("a\u00ADb") << QByteArray("a\\-b");
     QTest::newRow("non-breaking hyphen") << QStringLiteral("a\u2011b") << QByteArray("a\\_b");
     QTest::newRow("Latin-1 letter") << QStringLiteral("caf\u00E9") << QByteArray("caf\\'e9");
-    QTest::newRow("euro sign from the 0x80 row") << QStringLiteral("\u20AC5")
-                                                 << QByteArray("\\'805");
+    QTest::newRow("euro sign from the 0x80 row")
+        << QStringLiteral("\u20AC5") << QByteArray("\\'805");
     QTest::newRow("curly quotes") << QStringLiteral("\u201Cq\u201D") << QByteArray("\\'93q\\'94");
     QTest::newRow("Cyrillic") << QStringLiteral("\u042F") << QByteArray("\\u1071?");
-    QTest::newRow("above 32767 is negative") << QStringLiteral("\uFB01")
-                                             << QByteArray("\\u-1279?");
+    QTest::newRow("above 32767 is negative") << QStringLiteral("\uFB01") << QByteArray("\\u-1279?");
     QTest::newRow("non-BMP as a surrogate pair")
         << QString::fromUcs4(U"\U0001D504") << QByteArray("\\u-10187?\\u-8956?");
     QTest::newRow("control characters dropped") << QStringLiteral("a\u0001\u0085b")
-                                                << QByteArray("a" "b");
+                                                << QByteArray("a"
+                                                              "b");
     QTest::newRow("digits after a control word") << QStringLiteral("\t1") << QByteArray("\\tab 1");
 }
 
@@ -158,28 +159,42 @@ void TestRtfWriter::runFormatting_data()
     QTest::addColumn<QByteArray>("controls");
     QTextCharFormat f;
     f.setFontWeight(QFont::DemiBold);
-    QTest::newRow("demibold is bold") << f << QByteArray("\\fs24" "\\b");
+    QTest::newRow("demibold is bold") << f
+                                      << QByteArray("\\fs24"
+                                                    "\\b");
     f = {};
     f.setFontWeight(QFont::Medium);
     QTest::newRow("medium is not bold") << f << QByteArray("\\fs24");
     f = {};
     f.setFontItalic(true);
-    QTest::newRow("italic") << f << QByteArray("\\fs24" "\\i");
+    QTest::newRow("italic") << f
+                            << QByteArray("\\fs24"
+                                          "\\i");
     f = {};
     f.setFontUnderline(true);
-    QTest::newRow("underline") << f << QByteArray("\\fs24" "\\ul");
+    QTest::newRow("underline") << f
+                               << QByteArray("\\fs24"
+                                             "\\ul");
     f = {};
     f.setFontStrikeOut(true);
-    QTest::newRow("strike") << f << QByteArray("\\fs24" "\\strike");
+    QTest::newRow("strike") << f
+                            << QByteArray("\\fs24"
+                                          "\\strike");
     f = {};
     f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
-    QTest::newRow("superscript") << f << QByteArray("\\fs24" "\\super");
+    QTest::newRow("superscript") << f
+                                 << QByteArray("\\fs24"
+                                               "\\super");
     f = {};
     f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
-    QTest::newRow("subscript") << f << QByteArray("\\fs24" "\\sub");
+    QTest::newRow("subscript") << f
+                               << QByteArray("\\fs24"
+                                             "\\sub");
     f = {};
     f.setFontCapitalization(QFont::AllUppercase);
-    QTest::newRow("all caps") << f << QByteArray("\\fs24" "\\caps");
+    QTest::newRow("all caps") << f
+                              << QByteArray("\\fs24"
+                                            "\\caps");
     f = {};
     f.setFontPointSize(13.5);
     QTest::newRow("size in half points") << f << QByteArray("\\fs27");
@@ -187,7 +202,9 @@ void TestRtfWriter::runFormatting_data()
     f.setFontWeight(QFont::Bold);
     f.setFontItalic(true);
     f.setFontUnderline(true);
-    QTest::newRow("bold italic underline") << f << QByteArray("\\fs24" "\\b\\i\\ul");
+    QTest::newRow("bold italic underline") << f
+                                           << QByteArray("\\fs24"
+                                                         "\\b\\i\\ul");
 }
 
 void TestRtfWriter::runFormatting()
@@ -289,8 +306,8 @@ void TestRtfWriter::table()
     QTextDocument doc;
     QTextCursor cursor(&doc);
     QTextTableFormat format;
-    format.setColumnWidthConstraints({QTextLength(QTextLength::FixedLength, 100),
-                                      QTextLength(QTextLength::FixedLength, 200)});
+    format.setColumnWidthConstraints(
+        {QTextLength(QTextLength::FixedLength, 100), QTextLength(QTextLength::FixedLength, 200)});
     QTextTable* table = cursor.insertTable(3, 2, format);
     table->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("A1"));
     QTextCursor cell = table->cellAt(2, 1).firstCursorPosition();
@@ -306,8 +323,8 @@ void TestRtfWriter::table()
     QVERIFY(rtf.contains(" C2 first}\\par\n\\pard\\intbl\\ql{"));
     QVERIFY(rtf.contains(" C2 second}\\cell\n\\row\n"));
     // Every paragraph between the first row and the last \row is inside the table.
-    const QByteArray inside = rtf.mid(rtf.indexOf("\\trowd"), rtf.lastIndexOf("\\row") -
-                                                                  rtf.indexOf("\\trowd"));
+    const QByteArray inside =
+        rtf.mid(rtf.indexOf("\\trowd"), rtf.lastIndexOf("\\row") - rtf.indexOf("\\trowd"));
     QCOMPARE(inside.count("\\pard"), inside.count("\\pard\\intbl"));
     QVERIFY(bracesBalanced(rtf));
 }
@@ -357,8 +374,7 @@ void TestRtfWriter::nestedTable()
 void TestRtfWriter::adjacentEqualImages()
 {
     QTextDocument doc;
-    doc.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("red")),
-                    testImage(Qt::red));
+    doc.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("red")), testImage(Qt::red));
     QTextImageFormat image;
     image.setName(QStringLiteral("red"));
     image.setWidth(40);

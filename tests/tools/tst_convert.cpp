@@ -153,8 +153,8 @@ void TestConvert::unreadableInputLeavesOutputUntouched()
 void TestConvert::unwritableOutput()
 {
     writeFile(dir->filePath(QStringLiteral("a.txt")), "text");
-    const Outcome r = runConvert({QStringLiteral("a.txt"), QStringLiteral("no/such/out.rtf")}, {},
-                                 dir->path());
+    const Outcome r =
+        runConvert({QStringLiteral("a.txt"), QStringLiteral("no/such/out.rtf")}, {}, dir->path());
     QCOMPARE(r.exitCode, 1);
     QVERIFY2(isOneLine(r.err), r.err.constData());
 }
@@ -181,8 +181,8 @@ void TestConvert::outputFormatFromExtension()
     QFETCH(QStringList, options);
     QFETCH(QByteArray, start);
     writeFile(dir->filePath(QStringLiteral("in.md")), "# Title\n\nSome **bold** words.\n");
-    const Outcome r = runConvert(options + QStringList{QStringLiteral("in.md"), output}, {},
-                                 dir->path());
+    const Outcome r =
+        runConvert(options + QStringList{QStringLiteral("in.md"), output}, {}, dir->path());
     QCOMPARE(r.exitCode, 0);
     QVERIFY(r.err.isEmpty());
     const QByteArray written = readFile(dir->filePath(output));
@@ -193,19 +193,19 @@ void TestConvert::plainTextJoinsParagraphsAndLines()
 {
     const QByteArray html = "<html><body><p>one<br>two</p><p>three \xC3\xA9</p>"
                             "<table><tr><td>c1</td><td>c2</td></tr></table></body></html>";
-    const Outcome r = runConvert({QStringLiteral("--from"), QStringLiteral("html"),
-                                  QStringLiteral("--to"), QStringLiteral("txt"),
-                                  QStringLiteral("-")},
-                                 html);
+    const Outcome r =
+        runConvert({QStringLiteral("--from"), QStringLiteral("html"), QStringLiteral("--to"),
+                    QStringLiteral("txt"), QStringLiteral("-")},
+                   html);
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(QString::fromUtf8(r.out), QStringLiteral("one\ntwo\nthree \u00E9\nc1\nc2\n"));
 }
 
 void TestConvert::standardInputToStandardOutput()
 {
-    const Outcome r = runConvert({QStringLiteral("--to"), QStringLiteral("rtf"),
-                                  QStringLiteral("-"), QStringLiteral("-")},
-                                 "first\nsecond {braced}\n");
+    const Outcome r = runConvert(
+        {QStringLiteral("--to"), QStringLiteral("rtf"), QStringLiteral("-"), QStringLiteral("-")},
+        "first\nsecond {braced}\n");
     QCOMPARE(r.exitCode, 0);
     QVERIFY(r.out.startsWith("{\\rtf1\\ansi\\ansicpg1252\\deff0"));
     QVERIFY(r.out.contains(" first}\\par"));
@@ -232,8 +232,8 @@ void TestConvert::overwritesExistingOutput()
 {
     writeFile(dir->filePath(QStringLiteral("in.txt")), "new text");
     writeFile(dir->filePath(QStringLiteral("out.txt")), "old text that is longer");
-    const Outcome r = runConvert({QStringLiteral("in.txt"), QStringLiteral("out.txt")}, {},
-                                 dir->path());
+    const Outcome r =
+        runConvert({QStringLiteral("in.txt"), QStringLiteral("out.txt")}, {}, dir->path());
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(readFile(dir->filePath(QStringLiteral("out.txt"))), QByteArray("new text"));
     QCOMPARE(QDir(dir->path()).entryList(QDir::Files).size(), 2);
