@@ -1,13 +1,10 @@
-# vantorel_library(NAME LIBS...): one library per source folder, its sources globbed so that
-# adding a file needs no edit here.
+# vantorel_library(NAME SOURCES files... LIBS libs...): one static library per source folder.
 function(vantorel_library name)
-    file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
-         ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-    add_library(${name} STATIC ${_srcs})
+    cmake_parse_arguments(L "" "" "SOURCES;LIBS" ${ARGN})
+    add_library(${name} STATIC ${L_SOURCES})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
-    target_link_libraries(${name} PUBLIC ${ARGN})
+    target_link_libraries(${name} PUBLIC ${L_LIBS})
 endfunction()
-
 # vantorel_test(NAME SOURCES... LIBS ...): one QtTest executable registered with ctest, headless.
 function(vantorel_test name)
     cmake_parse_arguments(T "NO_SANITIZER" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
