@@ -7,8 +7,8 @@
 
 namespace rtf {
 
-RtfDocumentBuilder::RtfDocumentBuilder(const model::Document& document, QTextCursor cursor)
-    : doc(document), cursor(std::move(cursor))
+RtfDocumentBuilder::RtfDocumentBuilder(const model::Document& document, QTextCursor at)
+    : doc(document), cursor(std::move(at))
 {
 }
 

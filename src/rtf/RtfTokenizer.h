@@ -38,7 +38,7 @@ struct Token
 class RtfTokenizer
 {
 public:
-    explicit RtfTokenizer(QByteArrayView input) : input(input) {}
+    explicit RtfTokenizer(QByteArrayView source) : input(source) {}
 
     Token next();
     qsizetype position() const { return pos; }

@@ -83,8 +83,8 @@ QByteArray hexOf(const QByteArray& bytes)
 
 } // namespace
 
-RtfWriter::RtfWriter(const QTextDocument& doc, const QTextDocument* resources)
-    : doc(doc), resources(resources ? *resources : doc)
+RtfWriter::RtfWriter(const QTextDocument& document, const QTextDocument* imageSource)
+    : doc(document), resources(imageSource ? *imageSource : document)
 {
     const QFont font = doc.defaultFont();
     defaultFamily = font.family();

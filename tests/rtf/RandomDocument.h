@@ -37,7 +37,7 @@ public:
         bool controlCharacters = true; // tabs, line breaks, special spaces and hyphens
     };
 
-    RandomDocument(quint32 seed, Options options) : random(seed), options(options) {}
+    RandomDocument(quint32 seed, Options choices) : random(seed), options(choices) {}
 
     void fill(QTextDocument& doc)
     {

@@ -14,8 +14,8 @@ namespace {
 class Description
 {
 public:
-    Description(const QTextDocument& doc, const QTextDocument& resources)
-        : doc(doc), resources(resources)
+    Description(const QTextDocument& document, const QTextDocument& imageSource)
+        : doc(document), resources(imageSource)
     {
         for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
             describeBlock(b);
