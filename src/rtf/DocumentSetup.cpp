@@ -1,0 +1,25 @@
+#include "DocumentSetup.h"
+
+#include <QTextCharFormat>
+#include <QTextDocument>
+
+namespace rtf {
+
+DocumentSetup documentSetup(const QTextDocument&)
+{
+    DocumentSetup setup;
+    setup.sections.emplace_back();
+    return setup;
+}
+
+std::vector<Note> notes(const QTextDocument&)
+{
+    return {};
+}
+
+QString fieldInstruction(const QTextCharFormat&)
+{
+    return {};
+}
+
+} // namespace rtf
