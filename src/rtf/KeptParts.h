@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QTextFormat>
+
+// Where a QTextDocument keeps what an RTF file holds that the document cannot show itself, so
+// that the writer puts it back where it stood. The reader fills these properties, the writer
+// drains them, and the editor's control draws the inline markers; nothing here changes how the
+// visible text reads, wraps or formats.
+namespace rtf::kept {
+
+// An inline marker is one U+FFFC character whose QTextCharFormat has this object type. It is
+// selected, copied, cut and deleted like a character, and carries its part with it.
+constexpr int markerObjectType = QTextFormat::UserObject + 1;
+
+enum class MarkerKind {
+    Footnote,      // drawn as its superscript number or explicit mark
+    Endnote,       // likewise
+    Annotation,    // a comment: drawn as a small comment sign
+    Object,        // a picture, shape or object the document cannot show: a placeholder
+    BookmarkStart, // invisible, no width
+    BookmarkEnd,
+    AnnotationStart, // the start and end of the range a comment covers: invisible
+    AnnotationEnd,
+    Hidden, // hidden text: invisible, no width
+    Other,  // any other kept group that stood inside a paragraph: invisible, no width
+};
+
+enum Property {
+    // On a marker's char format.
+    MarkerKindProperty = QTextFormat::UserProperty + 0x100, // int, a MarkerKind
+    MarkerRtfProperty,     // QByteArray: the part as RTF, written back verbatim at its place
+    MarkerLabelProperty,   // QString: what the control draws (a note's number or mark)
+    MarkerToolTipProperty, // QString: the note's or comment's text, as plain text
+    MarkerTextProperty,    // QString: the characters of hidden text
+
+    // On the char format of a field's shown result (HYPERLINK fields stay anchors).
+    FieldInstructionProperty, // QString: the field's instruction, as written
+    FieldIdProperty,          // int: tells adjacent fields with the same instruction apart
+    FieldRtfProperty,         // QByteArray: the field's own controls (\fldlock …), if any
+
+    // On the block format of a paragraph.
+    SectionProperty,      // QByteArray: the section that starts at this paragraph, as RTF
+    ParagraphRtfProperty, // QByteArray: paragraph controls the document cannot show (borders,
+                          // shading, style number, tab leaders …), written back verbatim
+
+    // On the root frame's format.
+    DocumentRtfProperty, // QByteArray: the document's kept groups and controls, as RTF
+};
+
+} // namespace rtf::kept
