@@ -12,6 +12,7 @@
 #include "controls/Toolbar.h"
 #include "controls/Twips.h"
 #include "document/ClipboardCommands.h"
+#include "document/ToolbarKeys.h"
 #include "document/frmDocument.h"
 #include "files/FileCommands.h"
 #include "files/QtCommonDialog.h"
@@ -396,30 +397,30 @@ void frmMain::tbToolBar_ButtonClick(ToolbarButton& button)
         r.step([&] { button.setValue((activeRtf(*this).*get)() == TriState::Set ? 1 : 0); });
     };
 
-    if (key == QLatin1String("New"))
+    if (key == QLatin1String(toolkeys::New))
         r.step([&] { CreateDocumentWindow(); });
-    else if (key == QLatin1String("Open"))
+    else if (key == QLatin1String(toolkeys::Open))
         r.step([&] { mnuFileOpen_Click(); });
-    else if (key == QLatin1String("Save"))
+    else if (key == QLatin1String(toolkeys::Save))
         r.step([&] { files::toolbarSave(*this); });
-    else if (key == QLatin1String("Print"))
+    else if (key == QLatin1String(toolkeys::Print))
         r.step([&] { mnuFilePrint_Click(); });
-    else if (key == QLatin1String("Cut"))
+    else if (key == QLatin1String(toolkeys::Cut))
         r.step([&] { mnuEditCut_Click(); });
-    else if (key == QLatin1String("Copy"))
+    else if (key == QLatin1String(toolkeys::Copy))
         r.step([&] { mnuEditCopy_Click(); });
-    else if (key == QLatin1String("Paste"))
+    else if (key == QLatin1String(toolkeys::Paste))
         r.step([&] { mnuEditPaste_Click(); });
-    else if (key == QLatin1String("Bold"))
+    else if (key == QLatin1String(toolkeys::Bold))
         switchStyle(&RichTextBox::SelBold, &RichTextBox::setSelBold);
-    else if (key == QLatin1String("Italic"))
+    else if (key == QLatin1String(toolkeys::Italic))
         switchStyle(&RichTextBox::SelItalic, &RichTextBox::setSelItalic);
-    else if (key == QLatin1String("Underline"))
+    else if (key == QLatin1String(toolkeys::Underline))
         switchStyle(&RichTextBox::SelUnderline, &RichTextBox::setSelUnderline);
-    else if (key == QLatin1String("Align Left"))
+    else if (key == QLatin1String(toolkeys::AlignLeft))
         r.step([&] { activeRtf(*this).setSelAlignment(Alignment::Left); });
-    else if (key == QLatin1String("Center"))
+    else if (key == QLatin1String(toolkeys::Center))
         r.step([&] { activeRtf(*this).setSelAlignment(Alignment::Center); });
-    else if (key == QLatin1String("Align Right"))
+    else if (key == QLatin1String(toolkeys::AlignRight))
         r.step([&] { activeRtf(*this).setSelAlignment(Alignment::Right); });
 }
