@@ -253,7 +253,7 @@ QWidget* frmMain::ActiveForm() const
 void frmMain::CreateDocumentWindow()
 {
     if (documentCount == std::numeric_limits<int>::max())
-        throw ControlError(6, QStringLiteral("Overflow"));
+        throw ControlError(ControlError::Overflow, QStringLiteral("Overflow"));
     ++documentCount;
     auto* doc = new frmDocument;
     doc->setCaption(QStringLiteral("Document %1").arg(documentCount));

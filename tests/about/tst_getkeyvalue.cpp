@@ -125,7 +125,7 @@ void tst_GetKeyValue::bufferWithoutNulIsAnError()
                         value);
         QFAIL("no error raised");
     } catch (const ControlError& e) {
-        QCOMPARE(e.number(), 5);
+        QCOMPARE(e.number(), ControlError::InvalidProcedureCall);
     }
     QCOMPARE(value, QStringLiteral("as passed"));
     QCOMPARE(registry.openKeyCount(), 0);

@@ -212,7 +212,7 @@ void tst_StartSysInfo::realStarterRefuses()
         QtProgramStarter().Shell(path, ProgramStarter::vbNormalFocus);
         QFAIL("started");
     } catch (const ControlError& e) {
-        QCOMPARE(e.number(), 53);
+        QCOMPARE(e.number(), ControlError::FileNotFound);
     }
 }
 
