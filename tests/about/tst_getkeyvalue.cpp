@@ -1,9 +1,9 @@
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 #include "about/LinuxRegistry.h"
-#include "about/ScriptedRegistry.h"
 #include "about/frmAbout.h"
 #include "controls/ControlError.h"
+#include "support/ScriptedRegistry.h"
 
 #include <QFile>
 #include <QTemporaryDir>

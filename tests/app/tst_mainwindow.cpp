@@ -1,5 +1,3 @@
-#include "MemorySettingsStore.h"
-#include "TestSupport.h"
 #include "app/MainWindowLayout.h"
 #include "app/Module1.h"
 #include "app/frmMain.h"
@@ -8,6 +6,8 @@
 #include "controls/Twips.h"
 #include "document/ToolbarKeys.h"
 #include "document/frmDocument.h"
+#include "support/MemorySettingsStore.h"
+#include "support/TestSupport.h"
 
 #include <QLabel>
 #include <QMdiArea>

@@ -1,5 +1,5 @@
-#include "TestSupport.h"
 #include "app/Placement.h"
+#include "support/TestSupport.h"
 
 #include <QLocale>
 #include <QtTest>

@@ -1,6 +1,6 @@
-#include "TestSupport.h"
 #include "browser/ComboBox.h"
 #include "controls/ControlError.h"
+#include "support/TestSupport.h"
 
 #include <QSignalSpy>
 

@@ -1,11 +1,11 @@
 #include "TestHttpServer.h"
-#include "TestSupport.h"
 #include "browser/BrowserWindows.h"
 #include "browser/ComboBox.h"
 #include "browser/WebBrowser.h"
 #include "browser/WebEngineModule.h"
 #include "browser/frmBrowser.h"
 #include "controls/Toolbar.h"
+#include "support/TestSupport.h"
 
 #include <QAction>
 #include <QEventLoop>

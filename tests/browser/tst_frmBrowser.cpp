@@ -1,10 +1,10 @@
-#include "ScriptedWebBrowser.h"
-#include "TestSupport.h"
 #include "browser/ComboBox.h"
 #include "browser/NullWebBrowser.h"
 #include "browser/frmBrowser.h"
 #include "controls/Toolbar.h"
 #include "controls/Twips.h"
+#include "support/ScriptedWebBrowser.h"
+#include "support/TestSupport.h"
 
 #include <QLabel>
 #include <QSignalSpy>

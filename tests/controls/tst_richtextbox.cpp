@@ -1,7 +1,7 @@
-#include "TestSupport.h"
 #include "controls/ControlError.h"
 #include "controls/RichTextBox.h"
 #include "controls/Twips.h"
+#include "support/TestSupport.h"
 
 #include <QBuffer>
 #include <QClipboard>

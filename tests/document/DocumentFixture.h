@@ -1,12 +1,12 @@
 #pragma once
 
-#include "MemorySettingsStore.h"
-#include "TestSupport.h"
 #include "app/frmMain.h"
 #include "controls/RichTextBox.h"
 #include "controls/Toolbar.h"
 #include "document/ToolbarKeys.h"
 #include "document/frmDocument.h"
+#include "support/MemorySettingsStore.h"
+#include "support/TestSupport.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

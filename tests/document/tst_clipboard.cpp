@@ -1,7 +1,7 @@
 #include "DocumentFixture.h"
-#include "FakeClipboard.h"
 #include "document/ClipboardCommands.h"
 #include "rtf/Rtf.h"
+#include "support/FakeClipboard.h"
 
 #include <QClipboard>
 #include <QDropEvent>

@@ -1,6 +1,6 @@
 #include "Commands.h"
 #include "FilesFixture.h"
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 #include <QFileInfo>
 #include <QTextCursor>

@@ -1,6 +1,6 @@
 // Every fact of the real-world corpus's expectations.tsv, checked against what the reader makes.
 #include "RtfReadSupport.h"
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 #include "rtf/Rtf.h"
 

@@ -1,6 +1,6 @@
 // Replays the fuzzer's crash inputs and its seeds through the reader, so that every build (and
 // the sanitizer build in particular) checks them again.
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 #include "rtf/Rtf.h"
 

@@ -1,6 +1,6 @@
 // The RTF reader: tokens, text and encodings, formatting, structure, and hostile input.
 #include "RtfReadSupport.h"
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 #include "rtf/Rtf.h"
 #include "rtf/RtfTokenizer.h"

@@ -1,5 +1,5 @@
 #include "RandomDocument.h"
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 #include "rtf/Rtf.h"
 
