@@ -47,5 +47,5 @@ private slots:
     }
 };
 
-VANTOREL_TEST_MAIN(TestPlacement)
+VANTOREL_GUI_TEST_MAIN(TestPlacement)
 #include "tst_placement.moc"
