@@ -259,4 +259,4 @@ void RealDialogsTest::printRangeFollowsFlags()
 }
 
 VANTOREL_TEST_MAIN(RealDialogsTest)
-#include "tst_realDialogs.moc"
+#include "tst_realdialogs.moc"

@@ -242,4 +242,4 @@ private slots:
 };
 
 VANTOREL_TEST_MAIN(tst_QtWebBrowser)
-#include "tst_QtWebBrowser.moc"
+#include "tst_qtwebbrowser.moc"

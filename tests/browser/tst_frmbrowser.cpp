@@ -354,4 +354,4 @@ private slots:
 };
 
 VANTOREL_TEST_MAIN(tst_frmBrowser)
-#include "tst_frmBrowser.moc"
+#include "tst_frmbrowser.moc"

@@ -115,4 +115,4 @@ private slots:
 };
 
 VANTOREL_TEST_MAIN(tst_ComboBox)
-#include "tst_ComboBox.moc"
+#include "tst_combobox.moc"

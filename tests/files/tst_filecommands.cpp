@@ -556,4 +556,4 @@ void FileCommandsTest::fileDialogKeepsFlagsOfEarlierPrint()
 }
 
 VANTOREL_TEST_MAIN(FileCommandsTest)
-#include "tst_fileCommands.moc"
+#include "tst_filecommands.moc"

@@ -173,4 +173,4 @@ void PrintCommandTest::dialogKeepsWhatPrintSet()
 }
 
 VANTOREL_TEST_MAIN(PrintCommandTest)
-#include "tst_printCommand.moc"
+#include "tst_printcommand.moc"
