@@ -7,6 +7,7 @@
 #include "controls/ChildPlacement.h"
 #include "controls/ControlError.h"
 #include "controls/ErrorModes.h"
+#include "controls/QtCommonDialog.h"
 #include "controls/RichTextBox.h"
 #include "controls/SettingsStore.h"
 #include "controls/Toolbar.h"
@@ -15,7 +16,6 @@
 #include "document/ToolbarKeys.h"
 #include "document/frmDocument.h"
 #include "files/FileCommands.h"
-#include "files/QtCommonDialog.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>

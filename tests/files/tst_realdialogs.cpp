@@ -3,7 +3,7 @@
 #include "support/ModalDriver.h"
 #include "support/TestSupport.h"
 
-#include "files/QtCommonDialog.h"
+#include "controls/QtCommonDialog.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
