@@ -57,10 +57,12 @@ constexpr ToolItem Tools[] = {
     {AlignRight, "Allinea a destra", AlignRight, "format-justify-right", ButtonStyle::Group},
 };
 
+constexpr ButtonLook Orange{"MS Sans Serif", 8.25, true, 0xFF8000, 0x804000, 0xE07000};
+
 constexpr BandButton Band[] = {
-    {"Command2", "Esci e salva", 6000, 0, 1815, 375, true, &M::Command2, &M::Command2_Click},
-    {"Command3", "Esci senza salvare", 8160, 0, 1815, 375, true, &M::Command3, &M::Command3_Click},
-    {"Command1", "Esci", 5760, 1320, 2775, 195, false, &M::Command1, &M::Command1_Click},
+    {"Command2", "Esci e salva", 6000, 0, 1815, 375, &Orange, &M::Command2, &M::Command2_Click},
+    {"Command3", "Esci senza salvare", 8160, 0, 1815, 375, &Orange, &M::Command3, &M::Command3_Click},
+    {"Command1", "Esci", 5760, 1320, 2775, 195, nullptr, &M::Command1, &M::Command1_Click},
 };
 
 constexpr StatusPanel Panels[] = {

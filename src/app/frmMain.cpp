@@ -147,20 +147,25 @@ void frmMain::buildToolbar()
         button->setObjectName(QString::fromLatin1(item.control));
         button->setGeometry(twips::toPixels(item.left, item.top, item.width, item.height));
         button->setFocusPolicy(Qt::TabFocus);
-        if (item.orange) {
-            QFont f(QStringLiteral("MS Sans Serif"));
+        if (const layout::ButtonLook* look = item.look) {
+            QFont f(QString::fromLatin1(look->fontFamily));
             f.setStyleHint(QFont::SansSerif);
-            f.setPointSizeF(8.25);
-            f.setBold(true);
+            f.setPointSizeF(look->pointSize);
+            f.setBold(look->bold);
             button->setFont(f);
             QPalette p = button->palette();
-            p.setColor(QPalette::Button, QColor(255, 128, 0));
+            p.setColor(QPalette::Button, QColor::fromRgb(look->background));
             button->setPalette(p);
             button->setAutoFillBackground(true);
-            button->setStyleSheet(QStringLiteral("QPushButton { background-color: rgb(255,128,0); "
-                                                 "border: 1px solid rgb(128,64,0); }"
-                                                 "QPushButton:pressed { "
-                                                 "background-color: rgb(224,112,0); }"));
+            const auto css = [](unsigned rgb) {
+                const QColor c = QColor::fromRgb(rgb);
+                return QStringLiteral("rgb(%1,%2,%3)").arg(c.red()).arg(c.green()).arg(c.blue());
+            };
+            button->setStyleSheet(
+                QStringLiteral("QPushButton { background-color: %1; "
+                               "border: 1px solid %2; }"
+                               "QPushButton:pressed { background-color: %3; }")
+                    .arg(css(look->background), css(look->border), css(look->pressed)));
         }
         const auto handler = item.handler;
         connect(button, &QPushButton::clicked, this,
