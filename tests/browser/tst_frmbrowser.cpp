@@ -3,6 +3,7 @@
 #include "browser/frmBrowser.h"
 #include "controls/Toolbar.h"
 #include "controls/Twips.h"
+#include "support/ComboBoxEntries.h"
 #include "support/ScriptedWebBrowser.h"
 #include "support/TestSupport.h"
 
@@ -20,10 +21,7 @@ const QString C = QStringLiteral("http://c.example/");
 
 QStringList entries(const frmBrowser& w)
 {
-    QStringList entries;
-    for (int i = 0; i < w.cboAddress->ListCount(); ++i)
-        entries << w.cboAddress->List(i);
-    return entries;
+    return testsupport::entries(*w.cboAddress);
 }
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "browser/WebEngineModule.h"
 #include "browser/frmBrowser.h"
 #include "controls/Toolbar.h"
+#include "support/ComboBoxEntries.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -28,10 +29,7 @@ QByteArray page(const QByteArray& title, const QByteArray& body)
 
 QStringList history(const frmBrowser& w)
 {
-    QStringList entries;
-    for (int i = 0; i < w.cboAddress->ListCount(); ++i)
-        entries << w.cboAddress->List(i);
-    return entries;
+    return testsupport::entries(*w.cboAddress);
 }
 } // namespace
 
