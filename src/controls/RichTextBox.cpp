@@ -77,6 +77,13 @@ void useLeftToRight(QTextDocument& doc)
     doc.setDefaultTextOption(option);
 }
 
+// The position of the selection's last character, or the caret's for an empty selection: a
+// selection that ends at the very start of a paragraph holds none of that paragraph.
+int lastSelectedPosition(const QTextCursor& c)
+{
+    return c.hasSelection() ? c.selectionEnd() - 1 : c.position();
+}
+
 [[noreturn]] void refuse(const QString& what)
 {
     throw ControlError(ControlError::InvalidValue,
@@ -181,7 +188,7 @@ const RichTextBox::SelectionSummary& RichTextBox::selectionSummary() const
     summary.underline = state(Underline);
 
     QTextBlock b = document()->findBlock(start);
-    const QTextBlock last = document()->findBlock(end);
+    const QTextBlock last = document()->findBlock(lastSelectedPosition(c));
     summary.alignment = alignmentOf(b.blockFormat());
     while (summary.alignment && b.isValid() && b != last) {
         b = b.next();
@@ -235,7 +242,10 @@ void RichTextBox::setSelAlignment(Alignment value)
 {
     QTextBlockFormat f;
     f.setAlignment(toQt(value));
-    QTextCursor c = textCursor();
+    const QTextCursor selection = textCursor();
+    QTextCursor c(document());
+    c.setPosition(selection.selectionStart());
+    c.setPosition(lastSelectedPosition(selection), QTextCursor::KeepAnchor);
     c.mergeBlockFormat(f);
 }
 
