@@ -389,6 +389,9 @@ void RichTextBox::SaveFile(const QString& path)
 {
     const QByteArray bytes = rtf::write(*document());
     QSaveFile f(path);
+    // Where the folder refuses the temporary file, a file the user may write is written in
+    // place: not atomic, but it is what the user asked for.
+    f.setDirectWriteFallback(true);
     // Unbuffered, so that every failed write is seen here: commit() does not check what its own
     // flush of a buffer wrote, and would put a cut-off file in place of the old one.
     if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))

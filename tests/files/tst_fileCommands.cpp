@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <optional>
 
 using namespace filetest;
 
@@ -99,6 +100,8 @@ private slots:
     void failedSaveLeavesOldFileIntact_data();
     void failedSaveLeavesOldFileIntact();
     void readOnlyTargetIsRefused();
+    void writableFileInReadOnlyFolder_data();
+    void writableFileInReadOnlyFolder();
     void fileDialogKeepsFlagsOfEarlierPrint();
 
 private:
@@ -549,6 +552,51 @@ void FileCommandsTest::readOnlyTargetIsRefused()
         QCOMPARE(readBytes(old), oldBytes);
         QCOMPARE(f->messages->messages().size(), 1);
     }));
+}
+
+void FileCommandsTest::writableFileInReadOnlyFolder_data()
+{
+    QTest::addColumn<bool>("writeFails");
+    QTest::newRow("written in place") << false;
+    QTest::newRow("a failed write in place is reported") << true;
+}
+
+// The folder refuses the temporary file of an atomic save; the file itself may be written.
+void FileCommandsTest::writableFileInReadOnlyFolder()
+{
+    QFETCH(bool, writeFails);
+    const QString folder = path(QStringLiteral("shared"));
+    QVERIFY(QDir().mkdir(folder));
+    const QString file = folder + QStringLiteral("/minutes.vtl");
+    QVERIFY(writeBytes(file, rtfWith("the old minutes")));
+    const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner;
+    QVERIFY(QFile::setPermissions(folder, readOnly));
+    f->document()->setCaption(file);
+    f->rtf().setPlainText(QStringLiteral("the new minutes, a good deal longer than the old"));
+
+    const bool checked = testsupport::asOrdinaryUser({tmp->path(), folder, file}, [&] {
+        {
+            std::optional<FileSizeLimit> full;
+            if (writeFails)
+                full.emplace();
+            runCommand(f->main, QStringLiteral("Save"));
+        }
+        QCOMPARE(f->dialog->log, QStringList());
+        QCOMPARE(f->document()->Caption(), file);
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{QStringLiteral("minutes.vtl")});
+        if (writeFails) {
+            QCOMPARE(f->messages->messages().size(), 1);
+            QVERIFY(f->messages->messages().constFirst().prompt.contains(file));
+        } else {
+            QVERIFY(f->messages->messages().isEmpty());
+            const QByteArray bytes = readBytes(file);
+            QVERIFY(bytes.startsWith("{\\rtf"));
+            QVERIFY(bytes.contains("the new minutes"));
+        }
+    });
+    QVERIFY(QFile::setPermissions(folder, readOnly | QFileDevice::WriteOwner));
+    QVERIFY(checked);
 }
 
 void FileCommandsTest::fileDialogKeepsFlagsOfEarlierPrint()
