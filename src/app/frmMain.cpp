@@ -259,13 +259,19 @@ void frmMain::CreateDocumentWindow()
     QMdiSubWindow* sub = mdiArea->addSubWindow(doc);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(doc->windowIcon());
-    // A new child takes three quarters of the client area, as desktop MDI hosts give it.
-    const QSize area = mdiArea->isVisible() ? mdiArea->viewport()->size() : size();
-    placeNewChild(*mdiArea, *sub,
-                  QSize(std::max(area.width() * 3 / 4, twips::toPixelsX(3000)),
-                        std::max(area.height() * 3 / 4, twips::toPixelsY(2000))));
+    placeNewChild(*mdiArea, *sub, newChildSize(*mdiArea));
     doc->show();
     mdiArea->setActiveSubWindow(sub);
+}
+
+QMenu* frmMain::createPopupMenu()
+{
+    // The bars' own switches are the View menu's entries, so that the check marks follow
+    // whichever way a bar is hidden or shown.
+    auto* menu = new QMenu(this);
+    menu->addAction(mnuViewToolbar);
+    menu->addAction(mnuViewStatusBar);
+    return menu;
 }
 
 void frmMain::closeMainWindow()
@@ -290,13 +296,17 @@ void frmMain::updateWindowList()
     if (windows.isEmpty())
         return;
     windowMenu->addSeparator();
-    auto* group = new QActionGroup(windowMenu);
+    // The group owns the list's entries: the next rebuild frees both.
+    if (windowList)
+        windowList->deleteLater();
+    windowList = new QActionGroup(windowMenu);
     for (QMdiSubWindow* sub : windows) {
         QString caption = sub->widget() ? sub->widget()->windowTitle() : sub->windowTitle();
-        QAction* a = windowMenu->addAction(caption.replace('&', QStringLiteral("&&")));
+        auto* a = new QAction(caption.replace('&', QStringLiteral("&&")), windowList);
         a->setCheckable(true);
         a->setChecked(sub == mdiArea->currentSubWindow());
-        group->addAction(a);
+        windowList->addAction(a);
+        windowMenu->addAction(a);
         connect(a, &QAction::triggered, sub, [this, sub] { mdiArea->setActiveSubWindow(sub); });
     }
 }
@@ -372,7 +382,7 @@ void frmMain::mnuWindowNewWindow_Click()
 }
 void frmMain::mnuWindowCascade_Click()
 {
-    mdiArea->cascadeSubWindows();
+    cascadeChildren(*mdiArea);
 }
 void frmMain::mnuHelpAbout_Click()
 {

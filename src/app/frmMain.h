@@ -7,6 +7,7 @@
 #include <memory>
 
 class CommonDialog;
+class QActionGroup;
 class QLabel;
 class QMdiArea;
 class QMenu;
@@ -103,6 +104,9 @@ public:
     // Rebuilds the Window menu's list of child windows (done each time the menu opens).
     void updateWindowList();
 
+    // The right-click menu of the menu bar and toolbar: the View menu's two bar switches.
+    QMenu* createPopupMenu() override;
+
 protected:
     void closeEvent(QCloseEvent* e) override;
 
@@ -116,6 +120,7 @@ private:
     std::unique_ptr<SettingsStore> ownStore;
     SettingsStore* store;
     QMenu* windowMenu = nullptr;
+    QActionGroup* windowList = nullptr;
     QTimer* clock = nullptr;
     int documentCount = 0;
     bool unloaded = false;
