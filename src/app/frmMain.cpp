@@ -19,22 +19,28 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QDate>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTime>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 
 #include <limits>
+#include <utility>
 
-frmMain::frmMain(SettingsStore* settings, QWidget* parent) : QMainWindow(parent), store(settings)
+frmMain::frmMain(SettingsStore* settings, QWidget* parent, const QStringList& files)
+    : QMainWindow(parent), store(settings), startFiles(files)
 {
     if (!store) {
         ownStore = std::make_unique<QSettingsStore>();
@@ -60,6 +66,7 @@ void frmMain::buildLayout()
     // The application-workspace colour of a multiple-document client area.
     mdiArea->setBackground(palette().brush(QPalette::Dark));
     setCentralWidget(mdiArea);
+    setAcceptDrops(true);
     buildMenus();
     buildToolbar();
     buildStatusBar();
@@ -219,7 +226,57 @@ void frmMain::Form_Load()
     const QRectF r = placement::load(*store);
     move(twips::toPixelsX(r.left()), twips::toPixelsY(r.top()));
     resize(twips::toPixelsX(r.width()), twips::toPixelsY(r.height()));
-    CreateDocumentWindow();
+    if (startFiles.isEmpty())
+        CreateDocumentWindow();
+}
+
+void frmMain::openStartFiles()
+{
+    const QStringList files = std::exchange(startFiles, {});
+    openFiles(files);
+    if (!ActiveForm())
+        runHandler([&] { CreateDocumentWindow(); });
+}
+
+void frmMain::openFiles(const QStringList& paths)
+{
+    runHandler([&] { files::openFiles(*this, paths); });
+}
+
+namespace {
+// The document files among what a drag carries from the file manager.
+QStringList droppedDocuments(const QMimeData* data)
+{
+    QStringList paths;
+    for (const QUrl& url : data ? data->urls() : QList<QUrl>()) {
+        if (url.isLocalFile() && files::isDocumentFile(url.toLocalFile()))
+            paths << url.toLocalFile();
+    }
+    return paths;
+}
+} // namespace
+
+void frmMain::dragEnterEvent(QDragEnterEvent* e)
+{
+    if (!droppedDocuments(e->mimeData()).isEmpty())
+        e->acceptProposedAction();
+}
+
+void frmMain::dragMoveEvent(QDragMoveEvent* e)
+{
+    if (!droppedDocuments(e->mimeData()).isEmpty())
+        e->acceptProposedAction();
+}
+
+void frmMain::dropEvent(QDropEvent* e)
+{
+    const QStringList paths = droppedDocuments(e->mimeData());
+    if (paths.isEmpty())
+        return;
+    e->acceptProposedAction();
+    // Opened once the drop has ended: a failed file shows a modal message, which must not run
+    // inside the file manager's drag.
+    QTimer::singleShot(0, this, [this, paths] { openFiles(paths); });
 }
 
 void frmMain::Form_Unload()
