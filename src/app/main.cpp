@@ -1,4 +1,5 @@
 #include "Module1.h"
+#include "QtTranslation.h"
 #include "app/frmMain.h"
 #include "controls/RichTextBox.h"
 #include "document/frmDocument.h"
@@ -82,6 +83,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Vantorel"));
     QApplication::setApplicationVersion(QStringLiteral(VANTOREL_VERSION));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vantorel.svg")));
+    installQtTranslation(app);
 
     QCommandLineParser parser;
     parser.addPositionalArgument(QStringLiteral("file"), QString(), QStringLiteral("[FILE...]"));
