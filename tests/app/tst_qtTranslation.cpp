@@ -1,39 +1,20 @@
 // Qt's own strings in Italian, whatever the locale, while the captions the commands set stay as
 // they are.
 #include "TestSupport.h"
+#include "about/ModalDriver.h"
 #include "app/QtTranslation.h"
 #include "files/QtCommonDialog.h"
 
+#include <QDialog>
 #include <QDialogButtonBox>
-#include <QFileDialog>
-#include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
-#include <QPrintDialog>
 #include <QPushButton>
 #include <QTextEdit>
-#include <QTimer>
 #include <QtTest>
 
-#include <functional>
+#include <array>
 
 namespace {
-// Runs `act` on the next modal dialog once it is shown.
-void onNextModal(QObject* context, std::function<void(QWidget*)> act)
-{
-    auto* poll = new QTimer(context);
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w || !w->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        act(w);
-    });
-    poll->start();
-}
-
 QStringList buttonTexts(const QWidget* w)
 {
     QStringList texts;
@@ -78,48 +59,38 @@ private slots:
         QVERIFY2(entries.contains(QStringLiteral("Incolla")), qPrintable(entries.join(u'|')));
     }
 
-    void fileDialogKeepsTheCommandsTitle_data()
+    void dialogsKeepTheCommandsTitle_data()
     {
+        QTest::addColumn<int>("dialogKind"); // index into shows
         QTest::addColumn<QString>("title");
-        QTest::newRow("Open") << "Open";
-        QTest::newRow("Salva come...") << "Salva come...";
+        QTest::addColumn<QStringList>("buttons");
+        QTest::newRow("Open") << 0 << "Open" << QStringList{"Annulla"};
+        QTest::newRow("Salva come...") << 1 << "Salva come..." << QStringList{"Annulla"};
+        QTest::newRow("Print") << 2 << "Print" << QStringList{"Stampa", "Annulla"};
     }
 
-    void fileDialogKeepsTheCommandsTitle()
+    void dialogsKeepTheCommandsTitle()
     {
+        QFETCH(int, dialogKind);
         QFETCH(QString, title);
+        QFETCH(QStringList, buttons);
         QWidget owner;
         QtCommonDialog dialog(&owner);
         dialog.setDialogTitle(title);
         dialog.setFilter(QStringLiteral("All Files (*.*)|*.*"));
         QString seenTitle;
-        QStringList buttons;
-        onNextModal(this, [&](QWidget* w) {
+        QStringList seenButtons;
+        modaldriver::onModal<QDialog>([&](QDialog* w) {
             seenTitle = w->windowTitle();
-            buttons = buttonTexts(w);
-            w->close();
+            seenButtons = buttonTexts(w);
+            w->reject();
         });
-        dialog.ShowOpen();
+        const std::array shows{&CommonDialog::ShowOpen, &CommonDialog::ShowSave,
+                               &CommonDialog::ShowPrinter};
+        (dialog.*shows.at(std::size_t(dialogKind)))();
         QCOMPARE(seenTitle, title);
-        QVERIFY2(buttons.contains(QStringLiteral("Annulla")), qPrintable(buttons.join(u'|')));
-    }
-
-    void printDialogKeepsTheCommandsTitle()
-    {
-        QWidget owner;
-        QtCommonDialog dialog(&owner);
-        dialog.setDialogTitle(QStringLiteral("Print"));
-        QString seenTitle;
-        QStringList buttons;
-        onNextModal(this, [&](QWidget* w) {
-            seenTitle = w->windowTitle();
-            buttons = buttonTexts(w);
-            w->close();
-        });
-        dialog.ShowPrinter();
-        QCOMPARE(seenTitle, QStringLiteral("Print"));
-        QVERIFY2(buttons.contains(QStringLiteral("Stampa")), qPrintable(buttons.join(u'|')));
-        QVERIFY2(buttons.contains(QStringLiteral("Annulla")), qPrintable(buttons.join(u'|')));
+        for (const QString& button : buttons)
+            QVERIFY2(seenButtons.contains(button), qPrintable(seenButtons.join(u'|')));
     }
 };
 
