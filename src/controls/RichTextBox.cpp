@@ -133,6 +133,13 @@ private:
     std::vector<std::pair<QUrl, QVariant>> pictures;
 };
 
+// The position of the selection's last character, or the caret's for an empty selection: a
+// selection that ends at the very start of a paragraph holds none of that paragraph.
+int lastSelectedPosition(const QTextCursor& c)
+{
+    return c.hasSelection() ? c.selectionEnd() - 1 : c.position();
+}
+
 [[noreturn]] void refuse(const QString& what)
 {
     throw ControlError(ControlError::InvalidValue,
@@ -451,7 +458,7 @@ const RichTextBox::SelectionSummary& RichTextBox::selectionSummary() const
     summary.underline = state(Underline);
 
     QTextBlock b = document()->findBlock(start);
-    const QTextBlock last = document()->findBlock(end);
+    const QTextBlock last = document()->findBlock(lastSelectedPosition(c));
     summary.alignment = alignmentOf(b.blockFormat());
     while (summary.alignment && b.isValid() && b != last) {
         b = b.next();
@@ -505,7 +512,10 @@ void RichTextBox::setSelAlignment(Alignment value)
 {
     QTextBlockFormat f;
     f.setAlignment(toQt(value));
-    QTextCursor c = textCursor();
+    const QTextCursor selection = textCursor();
+    QTextCursor c(document());
+    c.setPosition(selection.selectionStart());
+    c.setPosition(lastSelectedPosition(selection), QTextCursor::KeepAnchor);
     c.mergeBlockFormat(f);
 }
 
@@ -646,6 +656,9 @@ void RichTextBox::SaveFile(const QString& path)
 {
     const QByteArray bytes = rtf::write(*document());
     QSaveFile f(path);
+    // Where the folder refuses the temporary file, a file the user may write is written in
+    // place: not atomic, but it is what the user asked for.
+    f.setDirectWriteFallback(true);
     // Unbuffered, so that every failed write is seen here: commit() does not check what its own
     // flush of a buffer wrote, and would put a cut-off file in place of the old one.
     if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
