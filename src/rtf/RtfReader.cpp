@@ -304,6 +304,7 @@ private:
     void appendUnit(char16_t unit);
     void appendUnicode(int value);
     void resolveSurrogate();
+    int currentFormat();
     void ensureRun();
     void insertImage(const Picture& picture);
 
@@ -359,7 +360,6 @@ private:
     std::unordered_map<CharState, int, CharStateHash> charFormatIds;
     std::unordered_map<BlockState, int, BlockStateHash> blockFormatIds;
     std::unordered_map<QByteArray, int> imageIds;
-    CharState runState;
     bool runDirty = true;
     int runFormat = 0;
 
@@ -1150,16 +1150,21 @@ void Parser::resolveSurrogate()
     appendBody(QStringView(&replacement, 1));
 }
 
-void Parser::ensureRun()
+int Parser::currentFormat()
 {
     if (runDirty) {
-        runState = top().chars;
-        runFormat = charFormatIndex(runState);
+        runFormat = charFormatIndex(top().chars);
         runDirty = false;
     }
-    if (paragraph.runs.empty() || paragraph.runs.back().format != runFormat ||
+    return runFormat;
+}
+
+void Parser::ensureRun()
+{
+    const int format = currentFormat();
+    if (paragraph.runs.empty() || paragraph.runs.back().format != format ||
         paragraph.runs.back().image >= 0)
-        paragraph.runs.push_back({0, runFormat, -1});
+        paragraph.runs.push_back({0, format, -1});
 }
 
 void Parser::appendBody(QStringView text)
@@ -1245,12 +1250,7 @@ void Parser::insertImage(const Picture& pict)
     model::Image placed = doc.images[size_t(index)];
     placed.width = w;
     placed.height = h;
-    if (runDirty) {
-        runState = top().chars;
-        runFormat = charFormatIndex(runState);
-        runDirty = false;
-    }
-    paragraph.runs.push_back({1, runFormat, int(doc.images.size())});
+    paragraph.runs.push_back({1, currentFormat(), int(doc.images.size())});
     doc.images.push_back(placed);
     paragraph.text.append(QChar::ObjectReplacementCharacter);
     shpPictHadImage = true;
@@ -1381,12 +1381,7 @@ void Parser::finishParagraph(int level)
         pageBreakPending = false;
     }
     paragraph.blockFormat = blockFormatIndex(block);
-    if (runDirty) {
-        runState = s.chars;
-        runFormat = charFormatIndex(runState);
-        runDirty = false;
-    }
-    paragraph.charFormat = runFormat;
+    paragraph.charFormat = currentFormat();
     if (s.para.list > 0) {
         paragraph.hasListItem = true;
         paragraph.listItem.list = s.para.list;
