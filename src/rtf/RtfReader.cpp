@@ -1,8 +1,11 @@
 #include "RtfReader.h"
 
 #include "CodePages.h"
+#include "RtfHex.h"
 #include "RtfKeywords.h"
+#include "RtfListNumbers.h"
 #include "RtfTokenizer.h"
+#include "RtfUnits.h"
 
 #include <QBrush>
 #include <QCryptographicHash>
@@ -21,7 +24,6 @@ constexpr int kMaxGroupDepth = 5000; // deeper groups share the state of the dee
 constexpr int kMaxTableDepth = 16;
 constexpr qsizetype kMaxGridCells = 2'000'000;
 constexpr qsizetype kMaxInput = qsizetype(1) << 30;
-constexpr double kTwipsPerPixel = 15.0;
 
 enum class Dest : std::uint8_t {
     Body,
@@ -183,43 +185,6 @@ struct ListLevelInfo
 {
     int nfc = 0;
 };
-
-QByteArray fromHexLenient(const QByteArray& hex)
-{
-    QByteArray out;
-    out.reserve(hex.size() / 2);
-    int high = -1;
-    for (char c : hex) {
-        const int v = hexDigitValue(static_cast<unsigned char>(c));
-        if (v < 0)
-            continue;
-        if (high < 0) {
-            high = v;
-        } else {
-            out.append(char(high * 16 + v));
-            high = -1;
-        }
-    }
-    return out;
-}
-
-QTextListFormat::Style styleForNfc(int nfc)
-{
-    switch (nfc) {
-    case 0:
-        return QTextListFormat::ListDecimal;
-    case 1:
-        return QTextListFormat::ListUpperRoman;
-    case 2:
-        return QTextListFormat::ListLowerRoman;
-    case 3:
-        return QTextListFormat::ListUpperAlpha;
-    case 4:
-        return QTextListFormat::ListLowerAlpha;
-    default:
-        return QTextListFormat::ListDisc;
-    }
-}
 
 bool toggleValue(const Token& t)
 {
@@ -1242,8 +1207,8 @@ void Parser::insertImage(const Picture& pict)
     const QImage& image = doc.images[size_t(index)].image;
     const double sx = pict.scaleX > 0 ? std::min(pict.scaleX, 10000) / 100.0 : 1.0;
     const double sy = pict.scaleY > 0 ? std::min(pict.scaleY, 10000) / 100.0 : 1.0;
-    double w = pict.goalWidth > 0 ? pict.goalWidth / kTwipsPerPixel : image.width();
-    double h = pict.goalHeight > 0 ? pict.goalHeight / kTwipsPerPixel : image.height();
+    double w = pict.goalWidth > 0 ? pixelsFromTwips(pict.goalWidth) : image.width();
+    double h = pict.goalHeight > 0 ? pixelsFromTwips(pict.goalHeight) : image.height();
     w *= sx;
     h *= sy;
     resolveSurrogate();
@@ -1322,22 +1287,22 @@ int Parser::blockFormatIndex(const BlockState& b)
         break;
     }
     if (b.leftIndent != 0)
-        f.setLeftMargin(b.leftIndent / kTwipsPerPixel);
+        f.setLeftMargin(pixelsFromTwips(b.leftIndent));
     if (b.rightIndent != 0)
-        f.setRightMargin(b.rightIndent / kTwipsPerPixel);
+        f.setRightMargin(pixelsFromTwips(b.rightIndent));
     if (b.firstIndent != 0)
-        f.setTextIndent(b.firstIndent / kTwipsPerPixel);
+        f.setTextIndent(pixelsFromTwips(b.firstIndent));
     if (b.spaceBefore != 0)
-        f.setTopMargin(b.spaceBefore / kTwipsPerPixel);
+        f.setTopMargin(pixelsFromTwips(b.spaceBefore));
     if (b.spaceAfter != 0)
-        f.setBottomMargin(b.spaceAfter / kTwipsPerPixel);
+        f.setBottomMargin(pixelsFromTwips(b.spaceAfter));
     if (b.lineSpacing != 0 && b.lineSpacing != INT_MIN) {
         if (b.lineMultiple && b.lineSpacing > 0)
             f.setLineHeight(b.lineSpacing * 100.0 / 240.0, QTextBlockFormat::ProportionalHeight);
         else if (b.lineSpacing > 0)
-            f.setLineHeight(b.lineSpacing / kTwipsPerPixel, QTextBlockFormat::MinimumHeight);
+            f.setLineHeight(pixelsFromTwips(b.lineSpacing), QTextBlockFormat::MinimumHeight);
         else
-            f.setLineHeight(-double(b.lineSpacing) / kTwipsPerPixel, QTextBlockFormat::FixedHeight);
+            f.setLineHeight(pixelsFromTwips(-double(b.lineSpacing)), QTextBlockFormat::FixedHeight);
     }
     if (b.pageBreakBefore)
         f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
@@ -1389,7 +1354,8 @@ void Parser::finishParagraph(int level)
         const auto ov = overrides.find(s.para.list);
         const auto list = ov == overrides.end() ? lists.end() : lists.find(ov->second);
         if (list != lists.end() && size_t(s.para.level) < list->second.size())
-            paragraph.listItem.style = styleForNfc(list->second[size_t(s.para.level)].nfc);
+            paragraph.listItem.style =
+                listStyleForNumberFormat(list->second[size_t(s.para.level)].nfc);
         else if (s.para.legacyStyle != QTextListFormat::ListStyleUndefined)
             paragraph.listItem.style = s.para.legacyStyle;
     } else if (s.para.legacyStyle != QTextListFormat::ListStyleUndefined) {
