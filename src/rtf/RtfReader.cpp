@@ -1522,12 +1522,11 @@ RtfReader::Outcome RtfReader::read(QByteArrayView rtf)
 {
     Outcome outcome;
     if (rtf.size() > kMaxInput) {
-        outcome.error = QStringLiteral("The document is too large to open.");
+        outcome.error = ReadError::TooLarge;
         return outcome;
     }
     Parser parser(rtf);
     outcome.document = parser.run();
-    outcome.ok = true;
     return outcome;
 }
 
