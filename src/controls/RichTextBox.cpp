@@ -28,6 +28,20 @@
 #include <vector>
 
 namespace {
+// What the user is told when RTF cannot be read.
+QString readFailure(rtf::ReadError error)
+{
+    switch (error) {
+    case rtf::ReadError::None:
+        break;
+    case rtf::ReadError::NotRtf:
+        return RichTextBox::tr("Il file non è un documento RTF");
+    case rtf::ReadError::TooLarge:
+        return RichTextBox::tr("Il documento è troppo grande per essere aperto");
+    }
+    return {};
+}
+
 bool isBold(const QTextCharFormat& f)
 {
     return f.fontWeight() >= QFont::DemiBold;
@@ -556,8 +570,8 @@ void RichTextBox::setSelRTF(const QByteArray& rtfText)
         return;
     }
     const rtf::Result r = rtf::insertAt(c, rtfText);
-    if (!r.ok)
-        throw ControlError(ControlError::InvalidValue, r.error);
+    if (!r.ok())
+        throw ControlError(ControlError::InvalidValue, readFailure(r.error));
     setTextCursor(c);
 }
 
@@ -629,16 +643,14 @@ void RichTextBox::LoadFile(const QString& path)
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
         throw ControlError(ControlError::FileError, f.errorString());
-    if (!rtf::isRtf(bytes))
-        throw ControlError(ControlError::FileError, tr("Il file non è un documento RTF"));
 
     auto* doc = new QTextDocument(this);
     doc->setDefaultFont(document()->defaultFont());
     useLeftToRight(*doc);
     const rtf::Result r = rtf::readInto(*doc, bytes);
-    if (!r.ok) {
+    if (!r.ok()) {
         delete doc;
-        throw ControlError(ControlError::FileError, r.error);
+        throw ControlError(ControlError::FileError, readFailure(r.error));
     }
     // The editor deletes the document it made itself when another takes its place; one that an
     // earlier load gave it is ours to delete.
