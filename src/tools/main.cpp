@@ -1,18 +1,26 @@
-// vantorel-convert: converts documents between RTF, plain text, HTML and Markdown.
+// vantorel-convert: converts documents between RTF, plain text, HTML and Markdown, and writes
+// them as PDF (laid out page by page as their page setup says) or ODT; several at once in
+// parallel.
+#include "Conversion.h"
 #include "DocumentFormat.h"
-
-#include "rtf/Rtf.h"
 
 #include <QCommandLineParser>
 #include <QDir>
-#include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSaveFile>
-#include <QTextDocument>
+#include <QHashFunctions>
+#include <QRegularExpression>
+#include <QThread>
 
+#include <unistd.h>
+
+#include <condition_variable>
 #include <cstdio>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 using convert::DocumentFormat;
 
@@ -20,19 +28,28 @@ namespace {
 
 constexpr int exitFailure = 1;
 constexpr int exitUsage = 2;
+constexpr qint64 quietMilliseconds = 1000; // work shorter than this shows no progress
 
 const char usage[] =
     "Usage: vantorel-convert [--from FMT] [--to FMT] INPUT [OUTPUT]\n"
-    "Converts a document between rtf (also vtl), txt, html and md.\n"
+    "       vantorel-convert [--from FMT] --to FMT --outdir DIR [-j N] INPUT...\n"
+    "Converts a document between rtf (also vtl), txt, html and md, or writes it as pdf\n"
+    "(laid out by its page setup: paper, margins, headers, footers, notes) or odt.\n"
     "INPUT or OUTPUT '-' is standard input or output; without OUTPUT the result goes to\n"
     "standard output. The input format comes from --from, the input's extension or its\n"
     "content; the output format from --to or the output's extension.\n"
+    "With --outdir every INPUT is converted into DIR, named after the input with the\n"
+    "extension of --to; the files are converted in parallel, a failure of one does not stop\n"
+    "the others, and the exit status is 1 when any failed. On a terminal, work that lasts\n"
+    "longer than a second shows its progress on standard error.\n"
     "\n"
     "Options:\n"
-    "  --from FMT   format of INPUT\n"
-    "  --to FMT     format of OUTPUT\n"
-    "  --help       show this help\n"
-    "  --version    show the version\n";
+    "  --from FMT     format of INPUT\n"
+    "  --to FMT       format of OUTPUT: rtf, txt, html, md, pdf or odt\n"
+    "  --outdir DIR   write each INPUT's result into DIR\n"
+    "  -j N           convert N files at a time (default: one per processor core)\n"
+    "  --help         show this help\n"
+    "  --version      show the version\n";
 
 // Qt's own warnings (a missing runtime folder and the like) would break the promise of one line
 // on standard error; only critical messages get through.
@@ -54,41 +71,135 @@ int usageError(const QString& message)
     return exitUsage;
 }
 
-std::optional<QByteArray> readInput(const QString& path, QString& error)
+// "-j4" as "-j 4", which the parser reads.
+QStringList splitJobsOption(QStringList arguments)
 {
-    QFile file;
-    const bool opened = path == u"-" ? file.open(stdin, QIODevice::ReadOnly)
-                                     : (file.setFileName(path), file.open(QIODevice::ReadOnly));
-    if (!opened) {
-        error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
-        return std::nullopt;
+    static const QRegularExpression joined(QStringLiteral("^-j(\\d+)$"));
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QRegularExpressionMatch m = joined.match(arguments[i]);
+        if (m.hasMatch()) {
+            arguments[i] = QStringLiteral("-j");
+            arguments.insert(i + 1, m.captured(1));
+            ++i;
+        }
     }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
-        return std::nullopt;
-    }
-    return bytes;
+    return arguments;
 }
 
-bool writeOutput(const QString& path, const QByteArray& bytes, QString& error)
+// One line on standard error, rewritten in place: files done, and each running file's pages.
+class ProgressLine
 {
-    if (path.isEmpty() || path == u"-") {
-        QFile out;
-        if (!out.open(stdout, QIODevice::WriteOnly) || out.write(bytes) != bytes.size() ||
-            !out.flush()) {
-            error = QStringLiteral("cannot write to standard output: %1").arg(out.errorString());
-            return false;
+public:
+    explicit ProgressLine(bool terminal) : onTerminal(terminal) { clock.start(); }
+
+    void show(const std::vector<convert::Job>& jobs,
+              const std::vector<std::unique_ptr<convert::JobProgress>>& progress)
+    {
+        if (!onTerminal || clock.elapsed() < quietMilliseconds)
+            return;
+        int done = 0;
+        QStringList running;
+        for (size_t i = 0; i < jobs.size(); ++i) {
+            const convert::JobProgress& p = *progress[i];
+            if (p.finished) {
+                ++done;
+            } else if (p.started) {
+                const QString name = QFileInfo(jobs[i].input).fileName();
+                running << (p.pages > 0 ? QStringLiteral("%1 %2/%3 pages")
+                                              .arg(name)
+                                              .arg(p.pagesDone.load())
+                                              .arg(p.pages.load())
+                                        : QStringLiteral("%1 reading").arg(name));
+            }
         }
-        return true;
+        QString line =
+            jobs.size() > 1 ? QStringLiteral("%1/%2 files").arg(done).arg(jobs.size()) : QString();
+        if (!running.isEmpty())
+            line += (line.isEmpty() ? QString() : QStringLiteral("; ")) + running.join(u", ");
+        std::fprintf(stderr, "\r\033[K%s", qPrintable(line.left(200)));
+        std::fflush(stderr);
+        shown = true;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
-        file.cancelWriting();
-        return false;
+
+    void clear()
+    {
+        if (shown)
+            std::fputs("\r\033[K", stderr);
+        shown = false;
     }
-    return true;
+
+private:
+    bool onTerminal;
+    bool shown = false;
+    QElapsedTimer clock;
+};
+
+// Runs the jobs on `threads` threads, each conversion on a document of its own; messages come
+// in the order of the inputs, whatever order the files finish in.
+int runJobs(const std::vector<convert::Job>& jobs, int threads,
+            std::vector<std::optional<QString>> failures)
+{
+    std::vector<std::unique_ptr<convert::JobProgress>> progress;
+    for (size_t i = 0; i < jobs.size(); ++i)
+        progress.push_back(std::make_unique<convert::JobProgress>());
+    std::vector<convert::Outcome> outcomes(jobs.size());
+    std::mutex mutex;
+    std::condition_variable finished;
+    size_t next = 0;
+    size_t done = 0;
+
+    const auto work = [&] {
+        for (;;) {
+            size_t index = 0;
+            {
+                const std::lock_guard lock(mutex);
+                if (next == jobs.size())
+                    return;
+                index = next++;
+            }
+            convert::JobProgress& p = *progress[index];
+            p.started = true;
+            if (!failures[index])
+                outcomes[index] = convert::run(jobs[index], &p);
+            p.finished = true;
+            const std::lock_guard lock(mutex);
+            ++done;
+            finished.notify_all();
+        }
+    };
+    std::vector<std::unique_ptr<QThread>> workers;
+    for (int t = 0; t < std::max(1, std::min<int>(threads, int(jobs.size()))); ++t) {
+        workers.emplace_back(QThread::create(work));
+        workers.back()->start();
+    }
+    ProgressLine line(isatty(fileno(stderr)) != 0);
+    {
+        std::unique_lock lock(mutex);
+        while (done < jobs.size()) {
+            finished.wait_for(lock, std::chrono::milliseconds(200));
+            lock.unlock();
+            line.show(jobs, progress);
+            lock.lock();
+        }
+    }
+    for (const auto& worker : workers)
+        worker->wait();
+    line.clear();
+
+    int status = 0;
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        for (const QString& warning : outcomes[i].warnings)
+            printError(
+                QStringLiteral("%1: warning: %2").arg(convert::inputName(jobs[i].input), warning));
+        if (failures[i]) {
+            printError(*failures[i]);
+            status = exitFailure;
+        } else if (!outcomes[i].ok) {
+            printError(outcomes[i].error);
+            status = exitFailure;
+        }
+    }
+    return status;
 }
 
 } // namespace
@@ -96,6 +207,9 @@ bool writeOutput(const QString& path, const QByteArray& bytes, QString& error)
 int main(int argc, char** argv)
 {
     qInstallMessageHandler(quietMessages);
+    // The PDF writer orders fonts by hashes; a seed of its own per run would make the same
+    // document give other bytes each time.
+    QHashSeed::setDeterministicGlobalSeed();
     // A converter needs no display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -107,10 +221,14 @@ int main(int argc, char** argv)
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption fromOption(QStringLiteral("from"), QString(), QStringLiteral("FMT"));
     const QCommandLineOption toOption(QStringLiteral("to"), QString(), QStringLiteral("FMT"));
+    const QCommandLineOption outdirOption(QStringLiteral("outdir"), QString(),
+                                          QStringLiteral("DIR"));
+    const QCommandLineOption jobsOption(QStringList{QStringLiteral("j"), QStringLiteral("jobs")},
+                                        QString(), QStringLiteral("N"));
     const QCommandLineOption helpOption(QStringLiteral("help"));
     const QCommandLineOption versionOption(QStringLiteral("version"));
-    parser.addOptions({fromOption, toOption, helpOption, versionOption});
-    if (!parser.parse(QGuiApplication::arguments()))
+    parser.addOptions({fromOption, toOption, outdirOption, jobsOption, helpOption, versionOption});
+    if (!parser.parse(splitJobsOption(QGuiApplication::arguments())))
         return usageError(parser.errorText());
     if (parser.isSet(helpOption)) {
         std::fputs(usage, stdout);
@@ -121,26 +239,34 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    int threads = QThread::idealThreadCount();
+    if (parser.isSet(jobsOption)) {
+        bool number = false;
+        threads = parser.value(jobsOption).toInt(&number);
+        if (!number || threads < 1)
+            return usageError(QStringLiteral("-j needs a positive number"));
+    }
+
     const QStringList paths = parser.positionalArguments();
     if (paths.isEmpty())
         return usageError(QStringLiteral("no input given"));
-    if (paths.size() > 2)
+    const bool batch = parser.isSet(outdirOption);
+    if (!batch && paths.size() > 2)
         return usageError(QStringLiteral("too many arguments"));
-    const QString input = paths[0];
-    const QString output = paths.value(1);
 
     std::optional<DocumentFormat> from;
     if (parser.isSet(fromOption)) {
         from = convert::formatFromName(parser.value(fromOption));
-        if (!from)
+        if (!from || !convert::canRead(*from))
             return usageError(QStringLiteral("unknown format: %1").arg(parser.value(fromOption)));
     }
     std::optional<DocumentFormat> to;
+    const QString output = batch ? QString() : paths.value(1);
     if (parser.isSet(toOption)) {
         to = convert::formatFromName(parser.value(toOption));
         if (!to)
             return usageError(QStringLiteral("unknown format: %1").arg(parser.value(toOption)));
-    } else if (!output.isEmpty() && output != u"-") {
+    } else if (!batch && !output.isEmpty() && output != u"-") {
         to = convert::formatFromPath(output);
         if (!to)
             return usageError(QStringLiteral("cannot tell the format of %1; use --to").arg(output));
@@ -148,29 +274,32 @@ int main(int argc, char** argv)
         return usageError(QStringLiteral("no output format; use --to"));
     }
 
-    QString error;
-    const std::optional<QByteArray> bytes = readInput(input, error);
-    if (!bytes) {
-        printError(error);
+    std::vector<convert::Job> jobs;
+    std::vector<std::optional<QString>> failures;
+    if (!batch) {
+        jobs.push_back({paths[0], output, from, *to});
+        failures.emplace_back();
+        return runJobs(jobs, 1, failures);
+    }
+    const QString outdir = parser.value(outdirOption);
+    if (!QDir().mkpath(outdir)) {
+        printError(QStringLiteral("cannot make the folder %1").arg(outdir));
         return exitFailure;
     }
-    if (!from && input != u"-")
-        from = convert::formatFromPath(input);
-    if (!from)
-        from = rtf::isRtf(*bytes) ? DocumentFormat::Rtf : DocumentFormat::Txt;
-
-    QTextDocument doc;
-    const QUrl baseUrl = input == u"-"
-                             ? QUrl::fromLocalFile(QDir::currentPath() + u'/')
-                             : QUrl::fromLocalFile(QFileInfo(input).absolutePath() + u'/');
-    if (const auto failure = convert::readDocument(doc, *bytes, *from, baseUrl)) {
-        printError(QStringLiteral("%1: %2").arg(
-            input == u"-" ? QStringLiteral("standard input") : input, *failure));
-        return exitFailure;
+    QHash<QString, QString> outputs; // output path -> the input it came from
+    for (const QString& input : paths) {
+        const QString name =
+            input == u"-" ? QStringLiteral("stdin") : QFileInfo(input).completeBaseName();
+        const QString target = QDir(outdir).filePath(name + u'.' + convert::extension(*to));
+        jobs.push_back({input, target, from, *to});
+        const QString key = QFileInfo(target).absoluteFilePath();
+        if (outputs.contains(key)) {
+            failures.emplace_back(QStringLiteral("%1: same output %2 as %3")
+                                      .arg(convert::inputName(input), target, outputs.value(key)));
+        } else {
+            outputs.insert(key, input);
+            failures.emplace_back();
+        }
     }
-    if (!writeOutput(output, convert::writeDocument(doc, *to), error)) {
-        printError(error);
-        return exitFailure;
-    }
-    return 0;
+    return runJobs(jobs, threads, failures);
 }
