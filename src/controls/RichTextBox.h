@@ -2,7 +2,10 @@
 
 #include "TriState.h"
 
+#include <QPageLayout>
 #include <QTextEdit>
+
+#include <functional>
 
 class QPrinter;
 
@@ -39,8 +42,14 @@ public:
     void setSelText(const QString& text);
     int SelLength() const;
 
-    // Prints the selection, or the whole document when nothing is selected.
-    void SelPrint(QPrinter& printer);
+    // Prints the selection, or the whole document when nothing is selected, laid out by the
+    // document's page setup; a paper other than documentPaper() chosen on the printer wins. A
+    // PDF file is written whole or not at all. `progress` hears of the pages done and cancels by
+    // returning false.
+    void SelPrint(QPrinter& printer, const std::function<bool(int done, int total)>& progress = {});
+    // The paper and orientation the document asks for where printing starts; invalid for a
+    // document without a page setup (it prints on the printer's paper).
+    QPageLayout documentPaper() const;
     // The whole content replaced by the RTF file; a file that cannot be read leaves it as it was.
     void LoadFile(const QString& path);
     // The whole content written as RTF; an existing file stays intact when the write fails.

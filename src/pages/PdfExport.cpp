@@ -24,7 +24,7 @@ void blankCreationDate(QByteArray& pdf)
 
 PdfResult writePdf(QIODevice& out, const QTextDocument& doc, const rtf::DocumentSetup& setup,
                    const std::vector<rtf::Note>& notes, const PrintOptions& options,
-                   const QString& title)
+                   const QString& title, const QPageLayout& paper)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -33,6 +33,8 @@ PdfResult writePdf(QIODevice& out, const QTextDocument& doc, const rtf::Document
         QPdfWriter writer(&buffer);
         writer.setCreator(QStringLiteral("Vantorel"));
         writer.setTitle(title);
+        if (paper.isValid())
+            writer.setPageLayout(paper);
         result.result = print(doc, setup, notes, writer, options, &result.warnings);
     }
     if (result.result == PrintResult::Failed)
@@ -50,7 +52,7 @@ PdfResult writePdf(QIODevice& out, const QTextDocument& doc, const rtf::Document
 
 PdfResult writePdfFile(const QString& path, const QTextDocument& doc,
                        const rtf::DocumentSetup& setup, const std::vector<rtf::Note>& notes,
-                       const PrintOptions& options)
+                       const PrintOptions& options, const QPageLayout& paper)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -60,7 +62,7 @@ PdfResult writePdfFile(const QString& path, const QTextDocument& doc,
         return failed;
     }
     PdfResult result =
-        writePdf(file, doc, setup, notes, options, QFileInfo(path).completeBaseName());
+        writePdf(file, doc, setup, notes, options, QFileInfo(path).completeBaseName(), paper);
     if (result.result != PrintResult::Printed) {
         file.cancelWriting();
         return result;
