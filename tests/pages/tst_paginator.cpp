@@ -108,6 +108,7 @@ private slots:
     void headersAndFootersOnEveryPage();
     void titlePageHeaderOnlyOnFirstPage();
     void facingPagesAlternate();
+    void sectionBreaksAndNumbering();
     void footnoteOnPageOfItsReference();
     void endnotesAfterTheText();
     void hiddenTextIsNotPrinted();
@@ -332,6 +333,44 @@ void PaginatorTest::facingPagesAlternate()
         QCOMPARE(pdf[i].has(QStringLiteral("Destra")), right);
         QCOMPARE(pdf[i].has(QStringLiteral("Sinistra")), !right);
     }
+}
+
+void PaginatorTest::sectionBreaksAndNumbering()
+{
+    QTextDocument doc;
+    fill(doc, 5, QStringLiteral("A"));  // one page
+    fill(doc, 3, QStringLiteral("B"));  // a continuous section on the same paper: same page
+    fill(doc, 30, QStringLiteral("C")); // from an odd page, numbered in roman
+    rtf::DocumentSetup setup = setupOf({});
+    setup.endnotesAtSectionEnd = true;
+    setup.sections[0].headersFooters[size_t(HeaderFooterKind::Footer)] =
+        rtfText("Foglio " + field("PAGE", "0") + " di " + field("SECTIONPAGES", "0") + "\\par");
+    rtf::Section continuous;
+    continuous.firstBlock = 5;
+    continuous.breakBefore = rtf::SectionBreak::Continuous;
+    rtf::Section odd;
+    odd.firstBlock = 8;
+    odd.breakBefore = rtf::SectionBreak::OddPage;
+    odd.pageNumberFormat = rtf::NumberFormat::UpperRoman;
+    setup.sections.push_back(continuous);
+    setup.sections.push_back(odd);
+    const int inB = doc.findBlockByNumber(6).position();
+    std::vector<rtf::Note> notes{{inB, true, {}, rtfText("Chiusa di sezione\\par")}};
+    const auto pdf = exportPdf(doc, setup, notes);
+    QVERIFY2(pdf.size() >= 4, qPrintable(QString::number(pdf.size())));
+    QVERIFY(pdf[0].has(QStringLiteral("A5")) && pdf[0].has(QStringLiteral("B1")));
+    QVERIFY(pdf[0].has(QStringLiteral("Foglio 1 di 1")));
+    // the endnote closes its own section, before the next one starts
+    QVERIFY(pdf[0].has(QStringLiteral("Chiusa di sezione")));
+    QVERIFY(!pdf[0].has(QStringLiteral("C1")));
+    // the odd-page section starts on page 3 after a page 2 blank but for its footer, and its
+    // pages are numbered on in roman
+    const int sectionPages = int(pdf.size()) - 1;
+    QCOMPARE(pdf[1].text(), QStringLiteral("Foglio II di %1").arg(sectionPages));
+    QVERIFY(pdf[2].find(QStringLiteral("C1")));
+    QVERIFY2(pdf[2].has(QStringLiteral("Foglio III di %1").arg(sectionPages)),
+             qPrintable(pdf[2].text()));
+    QVERIFY(pdf[3].has(QStringLiteral("Foglio IV di %1").arg(sectionPages)));
 }
 
 void PaginatorTest::footnoteOnPageOfItsReference()
