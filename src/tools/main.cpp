@@ -7,16 +7,20 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHashFunctions>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
+#include <QTimer>
 
 #include <unistd.h>
 
 #include <condition_variable>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -134,70 +138,144 @@ private:
     QElapsedTimer clock;
 };
 
-// Runs the jobs on `threads` threads, each conversion on a document of its own; messages come
-// in the order of the inputs, whatever order the files finish in.
-int runJobs(const std::vector<convert::Job>& jobs, int threads,
-            std::vector<std::optional<QString>> failures)
+void printOutcome(const convert::Job& job, const convert::Outcome& outcome)
+{
+    for (const QString& warning : outcome.warnings)
+        printError(QStringLiteral("%1: warning: %2").arg(convert::inputName(job.input), warning));
+    if (!outcome.ok)
+        printError(outcome.error);
+}
+
+// One conversion on a thread of its own while this one shows its progress: on a terminal as a
+// progress line, or for a batch that runs it as a child as "done total" lines on stdout.
+int runOne(const convert::Job& job, bool progressLines)
+{
+    std::vector<convert::Job> jobs{job};
+    std::vector<std::unique_ptr<convert::JobProgress>> progress;
+    progress.push_back(std::make_unique<convert::JobProgress>());
+    convert::JobProgress& p = *progress.front();
+    convert::Outcome outcome;
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    const std::unique_ptr<QThread> worker(QThread::create([&] {
+        p.started = true;
+        outcome = convert::run(job, &p);
+        p.finished = true;
+        const std::lock_guard lock(mutex);
+        done = true;
+        finished.notify_all();
+    }));
+    worker->start();
+    ProgressLine line(!progressLines && isatty(fileno(stderr)) != 0);
+    std::pair<int, int> reported{-1, -1};
+    {
+        std::unique_lock lock(mutex);
+        while (!done) {
+            finished.wait_for(lock, std::chrono::milliseconds(progressLines ? 50 : 200));
+            line.show(jobs, progress);
+            const std::pair<int, int> now{p.pagesDone.load(), p.pages.load()};
+            if (progressLines && now != reported) {
+                std::printf("%d %d\n", now.first, now.second);
+                std::fflush(stdout);
+                reported = now;
+            }
+        }
+    }
+    worker->wait();
+    line.clear();
+    printOutcome(job, outcome);
+    return outcome.ok ? 0 : exitFailure;
+}
+
+// The converter itself again, for one file of a batch.
+QStringList childArguments(const convert::Job& job)
+{
+    QStringList arguments{QStringLiteral("--progress-lines"), QStringLiteral("--to"),
+                          convert::extension(job.to)};
+    if (job.from)
+        arguments << QStringLiteral("--from") << convert::extension(*job.from);
+    return arguments << QStringLiteral("--") << job.input << job.output;
+}
+
+// A batch, each file converted by a child process of its own, `parallel` at a time: Qt's font
+// engines share locks between threads, so separate processes use the cores better. Messages
+// come in the order of the inputs, whatever order the files finish in.
+int runInChildren(const std::vector<convert::Job>& jobs, int parallel,
+                  const std::vector<std::optional<QString>>& failures)
 {
     std::vector<std::unique_ptr<convert::JobProgress>> progress;
     for (size_t i = 0; i < jobs.size(); ++i)
         progress.push_back(std::make_unique<convert::JobProgress>());
-    std::vector<convert::Outcome> outcomes(jobs.size());
-    std::mutex mutex;
-    std::condition_variable finished;
+    std::vector<QByteArray> messages(jobs.size());
+    std::vector<bool> failed(jobs.size(), false);
+    std::vector<std::unique_ptr<QProcess>> children(jobs.size());
     size_t next = 0;
-    size_t done = 0;
-
-    const auto work = [&] {
-        for (;;) {
-            size_t index = 0;
-            {
-                const std::lock_guard lock(mutex);
-                if (next == jobs.size())
-                    return;
-                index = next++;
-            }
-            convert::JobProgress& p = *progress[index];
-            p.started = true;
-            if (!failures[index])
-                outcomes[index] = convert::run(jobs[index], &p);
-            p.finished = true;
-            const std::lock_guard lock(mutex);
-            ++done;
-            finished.notify_all();
-        }
-    };
-    std::vector<std::unique_ptr<QThread>> workers;
-    for (int t = 0; t < std::max(1, std::min<int>(threads, int(jobs.size()))); ++t) {
-        workers.emplace_back(QThread::create(work));
-        workers.back()->start();
-    }
+    int running = 0;
+    QEventLoop loop;
     ProgressLine line(isatty(fileno(stderr)) != 0);
-    {
-        std::unique_lock lock(mutex);
-        while (done < jobs.size()) {
-            finished.wait_for(lock, std::chrono::milliseconds(200));
-            lock.unlock();
-            line.show(jobs, progress);
-            lock.lock();
+
+    std::function<void()> startMore = [&] {
+        while (running < parallel && next < jobs.size()) {
+            const size_t index = next++;
+            convert::JobProgress& p = *progress[index];
+            if (failures[index]) {
+                messages[index] = "vantorel-convert: " + failures[index]->toLocal8Bit() + '\n';
+                failed[index] = true;
+                p.finished = true;
+                continue;
+            }
+            auto& child = children[index];
+            child = std::make_unique<QProcess>();
+            QProcess* process = child.get();
+            QObject::connect(process, &QProcess::readyReadStandardOutput, process, [process, &p] {
+                const QList<QByteArray> lines = process->readAllStandardOutput().split('\n');
+                for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+                    const QList<QByteArray> numbers = it->split(' ');
+                    if (numbers.size() == 2) {
+                        p.pagesDone = numbers[0].toInt();
+                        p.pages = numbers[1].toInt();
+                        break;
+                    }
+                }
+            });
+            QObject::connect(process, &QProcess::finished, process,
+                             [&, index, process](int code, QProcess::ExitStatus status) {
+                                 messages[index] = process->readAllStandardError();
+                                 failed[index] = status != QProcess::NormalExit || code != 0;
+                                 if (failed[index] && messages[index].isEmpty()) {
+                                     messages[index] =
+                                         "vantorel-convert: " +
+                                         QStringLiteral("%1: the conversion stopped unexpectedly")
+                                             .arg(convert::inputName(jobs[index].input))
+                                             .toLocal8Bit() +
+                                         '\n';
+                                 }
+                                 progress[index]->finished = true;
+                                 --running;
+                                 startMore();
+                                 if (running == 0 && next == jobs.size())
+                                     loop.quit();
+                             });
+            p.started = true;
+            ++running;
+            process->start(QCoreApplication::applicationFilePath(), childArguments(jobs[index]));
         }
-    }
-    for (const auto& worker : workers)
-        worker->wait();
+        if (running == 0 && next == jobs.size())
+            loop.quit();
+    };
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, &loop, [&] { line.show(jobs, progress); });
+    ticks.start(200);
+    QTimer::singleShot(0, &loop, startMore);
+    loop.exec();
     line.clear();
 
     int status = 0;
     for (size_t i = 0; i < jobs.size(); ++i) {
-        for (const QString& warning : outcomes[i].warnings)
-            printError(
-                QStringLiteral("%1: warning: %2").arg(convert::inputName(jobs[i].input), warning));
-        if (failures[i]) {
-            printError(*failures[i]);
+        std::fputs(messages[i].constData(), stderr);
+        if (failed[i])
             status = exitFailure;
-        } else if (!outcomes[i].ok) {
-            printError(outcomes[i].error);
-            status = exitFailure;
-        }
     }
     return status;
 }
@@ -225,9 +303,13 @@ int main(int argc, char** argv)
                                           QStringLiteral("DIR"));
     const QCommandLineOption jobsOption(QStringList{QStringLiteral("j"), QStringLiteral("jobs")},
                                         QString(), QStringLiteral("N"));
+    // A batch's child reports its pages on standard output.
+    QCommandLineOption progressLinesOption(QStringLiteral("progress-lines"));
+    progressLinesOption.setFlags(QCommandLineOption::HiddenFromHelp);
     const QCommandLineOption helpOption(QStringLiteral("help"));
     const QCommandLineOption versionOption(QStringLiteral("version"));
-    parser.addOptions({fromOption, toOption, outdirOption, jobsOption, helpOption, versionOption});
+    parser.addOptions({fromOption, toOption, outdirOption, jobsOption, progressLinesOption,
+                       helpOption, versionOption});
     if (!parser.parse(splitJobsOption(QGuiApplication::arguments())))
         return usageError(parser.errorText());
     if (parser.isSet(helpOption)) {
@@ -277,9 +359,7 @@ int main(int argc, char** argv)
     std::vector<convert::Job> jobs;
     std::vector<std::optional<QString>> failures;
     if (!batch) {
-        jobs.push_back({paths[0], output, from, *to});
-        failures.emplace_back();
-        return runJobs(jobs, 1, failures);
+        return runOne({paths[0], output, from, *to}, parser.isSet(progressLinesOption));
     }
     const QString outdir = parser.value(outdirOption);
     if (!QDir().mkpath(outdir)) {
@@ -301,5 +381,5 @@ int main(int argc, char** argv)
             failures.emplace_back();
         }
     }
-    return runJobs(jobs, threads, failures);
+    return runInChildren(jobs, threads, failures);
 }
