@@ -1,16 +1,20 @@
 // PDF of the generator's word-processor documents at 1x, 2x and 4x size (the 4x one is the
-// 15 MB, 2,000-page big.rtf): time and peak memory of vantorel-convert, and LibreOffice's
-// --convert-to pdf of the same big file in the same run. Pages are counted with pdfinfo.
+// 15 MB big.rtf): time and peak memory of vantorel-convert, then for the same big file in the
+// same run Qt's own QTextDocument::print and LibreOffice's --convert-to pdf. Pages are counted
+// with pdfinfo.
 //   bench_pdf [--no-libreoffice] [--keep DIR]
 #include "RtfDocumentGenerator.h"
+#include "rtf/Rtf.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextDocument>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -81,7 +85,9 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     const QStringList options = app.arguments();
     const bool withOffice = !options.contains(QStringLiteral("--no-libreoffice"));
     QTemporaryDir temporary;
@@ -112,6 +118,26 @@ int main(int argc, char** argv)
         std::printf("%-12s %9.1f %7d %9.2f %9.0f %10.0f%s\n", size.name, rtf.size() / 1e6, pages,
                     run.seconds, pages / run.seconds, run.peakMiB, run.ok ? "" : "  FAILED");
         bigSeconds = run.seconds;
+    }
+    {
+        // Qt's own pagination of the same document: reading not counted, laying out and
+        // painting are.
+        QFile big(QDir(dir).filePath(QStringLiteral("big.rtf")));
+        QTextDocument doc;
+        if (big.open(QIODevice::ReadOnly) && rtf::readInto(doc, big.readAll()).ok) {
+            const QString output = QDir(dir).filePath(QStringLiteral("qt-print.pdf"));
+            QElapsedTimer clock;
+            clock.start();
+            {
+                QPdfWriter writer(output);
+                writer.setPageSize(QPageSize(QPageSize::Letter));
+                doc.print(&writer);
+            }
+            const double seconds = clock.nsecsElapsed() / 1e9;
+            const int pages = pdfPages(output);
+            std::printf("%-12s %9s %7d %9.2f %9.0f %10s\n", "Qt print", "big", pages, seconds,
+                        pages / seconds, "-");
+        }
     }
     if (withOffice) {
         const QString profile = QDir(dir).filePath(QStringLiteral("office-profile"));

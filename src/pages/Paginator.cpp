@@ -354,6 +354,12 @@ struct Paginator::Impl
                  : sections[size_t(note.section)].footnotes)
                 .push_back(int(n));
         }
+        // Pages take footnotes in the order of their references, whatever order they came in.
+        for (SectionData& data : sections) {
+            std::stable_sort(data.footnotes.begin(), data.footnotes.end(), [this](int a, int b) {
+                return notes[size_t(a)].bodyPosition < notes[size_t(b)].bodyPosition;
+            });
+        }
     }
 
     std::unique_ptr<QTextDocument> noteDocument(const NoteData& note, qreal width) const
