@@ -359,7 +359,11 @@ QPageLayout RichTextBox::documentPaper() const
     const rtf::DocumentSetup setup = rtf::documentSetup(*document());
     if (!setup.hasPageSetup || setup.sections.empty())
         return {};
-    const size_t section = sectionOf(setup, textCursor().block().blockNumber());
+    // What prints first: the selection's section, or the document's first.
+    const QTextCursor c = textCursor();
+    const int block =
+        c.hasSelection() ? document()->findBlock(c.selectionStart()).blockNumber() : 0;
+    const size_t section = sectionOf(setup, block);
     return pages::paperLayout(pages::checkedGeometry(setup.sections[section].page, nullptr));
 }
 

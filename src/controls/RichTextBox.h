@@ -47,8 +47,9 @@ public:
     // PDF file is written whole or not at all. `progress` hears of the pages done and cancels by
     // returning false.
     void SelPrint(QPrinter& printer, const std::function<bool(int done, int total)>& progress = {});
-    // The paper and orientation the document asks for where printing starts; invalid for a
-    // document without a page setup (it prints on the printer's paper).
+    // The paper and orientation of the first page SelPrint prints (the selection's section, or
+    // the document's first); invalid for a document without a page setup, which prints on the
+    // printer's paper.
     QPageLayout documentPaper() const;
     // The whole content replaced by the RTF file; a file that cannot be read leaves it as it was.
     void LoadFile(const QString& path);
