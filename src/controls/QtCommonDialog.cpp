@@ -108,6 +108,10 @@ void QtCommonDialog::ShowSave()
 void QtCommonDialog::ShowPrinter()
 {
     QPrinter& chosen = *hDC();
+    if (printerPaper.isValid()) {
+        chosen.setPageSize(printerPaper.pageSize());
+        chosen.setPageOrientation(printerPaper.orientation());
+    }
     QPrintDialog dialog(&chosen, owner);
     dialog.setWindowTitle(dialogTitle);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);

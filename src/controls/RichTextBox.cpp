@@ -5,6 +5,9 @@
 #include "KeptText.h"
 #include "RtfMimeData.h"
 #include "Twips.h"
+#include "pages/PageFormat.h"
+#include "pages/PdfExport.h"
+#include "rtf/DocumentSetup.h"
 #include "rtf/Rtf.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -625,14 +628,87 @@ int RichTextBox::SelLength() const
     return c.selectionEnd() - c.selectionStart();
 }
 
-void RichTextBox::SelPrint(QPrinter& printer)
+namespace {
+
+// The section that holds the paragraph; the first one when the setup has none.
+size_t sectionOf(const rtf::DocumentSetup& setup, int block)
+{
+    size_t found = 0;
+    for (size_t i = 0; i < setup.sections.size(); ++i) {
+        if (setup.sections[i].firstBlock <= block)
+            found = i;
+    }
+    return found;
+}
+
+bool samePaper(const QPageLayout& a, const QPageLayout& b)
+{
+    return a.pageSize().isEquivalentTo(b.pageSize()) && a.orientation() == b.orientation();
+}
+
+} // namespace
+
+QPageLayout RichTextBox::documentPaper() const
+{
+    const rtf::DocumentSetup setup = rtf::documentSetup(*document());
+    if (!setup.hasPageSetup || setup.sections.empty())
+        return {};
+    // What prints first: the selection's section, or the document's first.
+    const QTextCursor c = textCursor();
+    const int block =
+        c.hasSelection() ? document()->findBlock(c.selectionStart()).blockNumber() : 0;
+    const size_t section = sectionOf(setup, block);
+    return pages::paperLayout(pages::checkedGeometry(setup.sections[section].page, nullptr));
+}
+
+void RichTextBox::SelPrint(QPrinter& printer, const std::function<bool(int, int)>& progress)
 {
     const QTextCursor c = textCursor();
-    if (!c.hasSelection()) {
-        document()->print(&printer);
-        return;
+    rtf::DocumentSetup setup = rtf::documentSetup(*document());
+    std::vector<rtf::Note> notes = rtf::notes(*document());
+    const QTextDocument* printed = document();
+    std::unique_ptr<QTextDocument> part;
+    if (c.hasSelection()) {
+        // The selection prints as a document of its own, with its pictures, its section's page
+        // setup and the notes whose references it holds.
+        part = SelectionSnapshot(c).document();
+        const int block = document()->findBlock(c.selectionStart()).blockNumber();
+        if (!setup.sections.empty()) {
+            rtf::Section section = setup.sections[sectionOf(setup, block)];
+            section.firstBlock = 0;
+            setup.sections = {section};
+        }
+        std::vector<rtf::Note> inside;
+        for (rtf::Note note : notes) {
+            if (note.position >= c.selectionStart() && note.position < c.selectionEnd()) {
+                note.position -= c.selectionStart();
+                inside.push_back(note);
+            }
+        }
+        notes = inside;
+        printed = part.get();
     }
-    SelectionSnapshot(c).document()->print(&printer);
+    pages::PrintOptions options;
+    options.progress = progress;
+    const QPageLayout paper = documentPaper();
+    options.devicePaper = paper.isValid() && !samePaper(paper, printer.pageLayout());
+
+    pages::PrintResult result = pages::PrintResult::Printed;
+    QString error;
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        const pages::PdfResult pdf = pages::writePdfFile(printer.outputFileName(), *printed, setup,
+                                                         notes, options, printer.pageLayout());
+        result = pdf.result;
+        error = pdf.error;
+    } else {
+        result = pages::print(*printed, setup, notes, printer, options);
+        if (result == pages::PrintResult::Cancelled)
+            printer.abort();
+    }
+    if (result == pages::PrintResult::Failed) {
+        throw ControlError(ControlError::FileError,
+                           error.isEmpty() ? tr("Stampa non riuscita") : error);
+    }
 }
 
 void RichTextBox::LoadFile(const QString& path)

@@ -73,6 +73,7 @@ private slots:
     void cancelling();
     void printRangeFollowsFlags_data();
     void printRangeFollowsFlags();
+    void printDialogStartsWithDocumentPaper();
 
 private:
     std::unique_ptr<QTemporaryDir> tmp;
@@ -267,6 +268,34 @@ void RealDialogsTest::printRangeFollowsFlags()
     QCOMPARE(printer->fromPage(), 0);
     QCOMPARE(printer->toPage(), 0);
     QCOMPARE(printer->outputFileName(), tmp->filePath(QStringLiteral("unused.pdf")));
+}
+
+void RealDialogsTest::printDialogStartsWithDocumentPaper()
+{
+    QWidget owner;
+    QtCommonDialog dialog(&owner);
+    dialog.setDialogTitle(QStringLiteral("Print"));
+    dialog.setFlags(264);
+    dialog.setPrinterPaper(
+        QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape, QMarginsF()));
+    QPageSize shown;
+    modaldriver::onModal<QWidget>([&](QWidget* w) {
+        auto* print = qobject_cast<QPrintDialog*>(w);
+        auto* file = w->findChild<QLineEdit*>(QStringLiteral("filename"));
+        QAbstractButton* ok = okButton(w);
+        if (!print || !file || !ok) {
+            w->close();
+            return;
+        }
+        shown = print->printer()->pageLayout().pageSize();
+        file->setText(tmp->filePath(QStringLiteral("paper.pdf")));
+        ok->click();
+    });
+    dialog.ShowPrinter();
+    QVERIFY(shown.isEquivalentTo(QPageSize(QPageSize::A5)));
+    QPrinter* printer = dialog.hDC();
+    QVERIFY(printer->pageLayout().pageSize().isEquivalentTo(QPageSize(QPageSize::A5)));
+    QCOMPARE(printer->pageLayout().orientation(), QPageLayout::Landscape);
 }
 
 VANTOREL_TEST_MAIN(RealDialogsTest)
