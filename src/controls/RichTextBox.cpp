@@ -3,6 +3,7 @@
 #include "ControlError.h"
 #include "RtfMimeData.h"
 #include "Twips.h"
+#include "rtf/KeptParts.h"
 #include "rtf/Rtf.h"
 
 #include <QFile>
@@ -14,7 +15,9 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 
+#include <algorithm>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 bool isBold(const QTextCharFormat& f)
@@ -295,10 +298,13 @@ QMimeData* RichTextBox::createMimeDataFromSelection() const
 {
     const QTextDocumentFragment part = textCursor().selection();
     const QFont font = document()->defaultFont();
+    // Kept parts in the copy name the fonts, colours and styles of this document's tables.
+    const QTextFormat tables = rtf::keptTables(*document());
     return new RtfMimeData(
-        [part, font] {
+        [part, font, tables] {
             QTextDocument doc;
             doc.setDefaultFont(font);
+            rtf::adoptKeptTables(doc, tables);
             QTextCursor(&doc).insertFragment(part);
             return rtf::write(doc);
         },
@@ -375,9 +381,84 @@ void RichTextBox::LoadFile(const QString& path)
     notifySelection();
 }
 
+namespace {
+
+// "2 note a piè di pagina, 1 commento": what a save would lose, for the user.
+QString lostPartsText(const rtf::WriteReport& report)
+{
+    struct Name
+    {
+        const char* one;
+        const char* many;
+    };
+    using Place = rtf::WriteReport::Place;
+    using Kind = rtf::kept::MarkerKind;
+    const auto nameOf = [](const rtf::WriteReport::Lost& lost) -> Name {
+        switch (lost.place) {
+        case Place::Field:
+            return {QT_TR_NOOP("campo"), QT_TR_NOOP("campi")};
+        case Place::Run:
+            return {QT_TR_NOOP("formato di carattere"), QT_TR_NOOP("formati di carattere")};
+        case Place::Paragraph:
+            return {QT_TR_NOOP("formato di paragrafo"), QT_TR_NOOP("formati di paragrafo")};
+        case Place::Section:
+            return {QT_TR_NOOP("sezione"), QT_TR_NOOP("sezioni")};
+        case Place::Frame:
+            return {QT_TR_NOOP("casella di testo"), QT_TR_NOOP("caselle di testo")};
+        case Place::Document:
+            return {QT_TR_NOOP("proprietà del documento"), QT_TR_NOOP("proprietà del documento")};
+        case Place::Marker:
+            break;
+        }
+        switch (Kind(lost.markerKind)) {
+        case Kind::Footnote:
+            return {QT_TR_NOOP("nota a piè di pagina"), QT_TR_NOOP("note a piè di pagina")};
+        case Kind::Endnote:
+            return {QT_TR_NOOP("nota di chiusura"), QT_TR_NOOP("note di chiusura")};
+        case Kind::Annotation:
+        case Kind::AnnotationStart:
+        case Kind::AnnotationEnd:
+            return {QT_TR_NOOP("commento"), QT_TR_NOOP("commenti")};
+        case Kind::Object:
+            return {QT_TR_NOOP("oggetto"), QT_TR_NOOP("oggetti")};
+        case Kind::BookmarkStart:
+        case Kind::BookmarkEnd:
+            return {QT_TR_NOOP("segnalibro"), QT_TR_NOOP("segnalibri")};
+        case Kind::Hidden:
+            return {QT_TR_NOOP("testo nascosto"), QT_TR_NOOP("testi nascosti")};
+        case Kind::Other:
+            break;
+        }
+        return {QT_TR_NOOP("parte non riconosciuta"), QT_TR_NOOP("parti non riconosciute")};
+    };
+    std::vector<std::pair<Name, int>> counts;
+    for (const rtf::WriteReport::Lost& lost : report.lost) {
+        const Name name = nameOf(lost);
+        auto it = std::find_if(counts.begin(), counts.end(),
+                               [&](const auto& c) { return c.first.one == name.one; });
+        if (it == counts.end())
+            counts.emplace_back(name, 1);
+        else
+            ++it->second;
+    }
+    QStringList parts;
+    for (const auto& [name, count] : counts)
+        parts << QStringLiteral("%1 %2").arg(count).arg(
+            RichTextBox::tr(count == 1 ? name.one : name.many));
+    return RichTextBox::tr("Il documento contiene parti che non si possono salvare (%1); "
+                           "il file non è stato modificato.")
+        .arg(parts.join(QStringLiteral(", ")));
+}
+
+} // namespace
+
 void RichTextBox::SaveFile(const QString& path)
 {
-    const QByteArray bytes = rtf::write(*document());
+    rtf::WriteReport report;
+    const QByteArray bytes = rtf::write(*document(), report);
+    // Never saved short: the old file stays as it was.
+    if (!report.lost.empty())
+        throw ControlError(ControlError::FileError, lostPartsText(report));
     QSaveFile f(path);
     // Unbuffered, so that every failed write is seen here: commit() does not check what its own
     // flush of a buffer wrote, and would put a cut-off file in place of the old one.

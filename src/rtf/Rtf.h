@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QTextFormat>
+
+#include <vector>
 
 class QTextCursor;
 class QTextDocument;
@@ -31,5 +34,28 @@ QByteArray write(const QTextDocument& doc);
 
 // The cursor's selection as a complete RTF document (an empty selection gives an empty document).
 QByteArray writeSelection(const QTextCursor& cursor);
+
+// What writing did with the parts the document kept from the RTF it was read from.
+struct WriteReport
+{
+    enum class Place { Marker, Field, Run, Paragraph, Section, Frame, Document };
+    struct Lost
+    {
+        Place place = Place::Marker;
+        int markerKind = 0; // a kept::MarkerKind, for Place::Marker
+        int position = 0;   // in the document
+    };
+    std::vector<Lost> lost; // parts that could not be written back, in document order
+    int repaired = 0;       // kept groups that were broken and were closed or mended
+};
+
+// The whole document as RTF, saying what could not be written back whole.
+QByteArray write(const QTextDocument& doc, WriteReport& report);
+
+// The tables (fonts, colours, styles, lists) that a document's kept parts refer to, and the
+// document's code page: a copy of a selection takes them along, so that the kept parts it
+// holds are written with the tables they name.
+QTextFormat keptTables(const QTextDocument& doc);
+void adoptKeptTables(QTextDocument& doc, const QTextFormat& tables);
 
 } // namespace rtf

@@ -65,11 +65,25 @@ std::optional<QString> readDocument(QTextDocument& doc, const QByteArray& bytes,
     return std::nullopt;
 }
 
-QByteArray writeDocument(const QTextDocument& doc, DocumentFormat format)
+QByteArray writeDocument(const QTextDocument& doc, DocumentFormat format, QStringList* warnings)
 {
     switch (format) {
-    case DocumentFormat::Rtf:
-        return rtf::write(doc);
+    case DocumentFormat::Rtf: {
+        rtf::WriteReport report;
+        QByteArray rtf = rtf::write(doc, report);
+        if (warnings) {
+            if (report.repaired > 0)
+                warnings->append(
+                    QStringLiteral("warning: %1 broken kept group(s) closed or mended on writing")
+                        .arg(report.repaired));
+            if (!report.lost.empty())
+                warnings->append(
+                    QStringLiteral("warning: %1 kept part(s) could not be written back and are "
+                                   "left out")
+                        .arg(report.lost.size()));
+        }
+        return rtf;
+    }
     case DocumentFormat::Txt:
         return plainText(doc).toUtf8();
     case DocumentFormat::Html:

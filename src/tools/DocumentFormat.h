@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <optional>
@@ -24,7 +25,10 @@ std::optional<DocumentFormat> formatFromPath(const QString& path);
 std::optional<QString> readDocument(QTextDocument& doc, const QByteArray& bytes,
                                     DocumentFormat format, const QUrl& baseUrl);
 
-QByteArray writeDocument(const QTextDocument& doc, DocumentFormat format);
+// Warnings, one line each, about parts of the document that were mended or could not be
+// written back whole go to warnings.
+QByteArray writeDocument(const QTextDocument& doc, DocumentFormat format,
+                         QStringList* warnings = nullptr);
 
 // Paragraphs joined by one "\n", line breaks inside a paragraph written as "\n" as well.
 QString plainText(const QTextDocument& doc);

@@ -168,7 +168,11 @@ int main(int argc, char** argv)
             input == u"-" ? QStringLiteral("standard input") : input, *failure));
         return exitFailure;
     }
-    if (!writeOutput(output, convert::writeDocument(doc, *to), error)) {
+    QStringList warnings;
+    const QByteArray converted = convert::writeDocument(doc, *to, &warnings);
+    for (const QString& warning : warnings)
+        printError(warning);
+    if (!writeOutput(output, converted, error)) {
         printError(error);
         return exitFailure;
     }

@@ -1,0 +1,597 @@
+#include "TestSupport.h"
+
+#include "RtfReadSupport.h"
+#include "rtf/DocumentSetup.h"
+#include "rtf/KeptParts.h"
+#include "rtf/KeptRtf.h"
+#include "rtf/Rtf.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextFrame>
+#include <QTextList>
+#include <QTextTable>
+
+using namespace rtf;
+
+namespace {
+
+QTextCharFormat markerFormat(kept::MarkerKind kind, const QByteArray& piece)
+{
+    QTextCharFormat f;
+    f.setObjectType(kept::markerObjectType);
+    f.setProperty(kept::MarkerKindProperty, int(kind));
+    f.setProperty(kept::MarkerRtfProperty, piece);
+    return f;
+}
+
+void insertMarker(QTextCursor& c, const QTextCharFormat& marker)
+{
+    const QTextCharFormat plain = c.charFormat();
+    c.insertText(QString(QChar::ObjectReplacementCharacter), marker);
+    c.setCharFormat(plain);
+}
+
+// "Before", one marker, "After".
+void markedDocument(QTextDocument& doc, const QTextCharFormat& marker)
+{
+    QTextCursor c(&doc);
+    c.insertText(QStringLiteral("Before"), QTextCharFormat());
+    insertMarker(c, marker);
+    c.insertText(QStringLiteral("After"), QTextCharFormat());
+}
+
+void setRoot(QTextDocument& doc, int property, const QVariant& value)
+{
+    QTextFrameFormat root = doc.rootFrame()->frameFormat();
+    root.setProperty(property, value);
+    doc.rootFrame()->setFrameFormat(root);
+}
+
+// Tables whose entries the body does not use: a kept header names Courier New and red.
+void keepTables(QTextDocument& doc)
+{
+    setRoot(doc, kept::FontTableProperty,
+            QByteArray("{\\fonttbl{\\f0\\froman\\fcharset0 Times New Roman;}"
+                       "{\\f3\\fmodern\\fcharset0 Courier New;}}"));
+    setRoot(doc, kept::ColorTableProperty,
+            QByteArray("{\\colortbl;\\red255\\green0\\blue0;\\red0\\green128\\blue0;}"));
+}
+
+qsizetype occurrences(const QByteArray& haystack, const QByteArray& needle)
+{
+    qsizetype n = 0;
+    for (qsizetype at = haystack.indexOf(needle); at >= 0; at = haystack.indexOf(needle, at + 1))
+        ++n;
+    return n;
+}
+
+QString readBack(const QByteArray& rtf)
+{
+    QTextDocument doc;
+    if (!rtf::readInto(doc, rtf).ok)
+        return QStringLiteral("<unreadable>");
+    return rtftest::plainText(doc);
+}
+
+} // namespace
+
+class TestRtfKept : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void markerWrittenInPlace_data();
+    void markerWrittenInPlace();
+    void equalMarkersSideBySide();
+    void hiddenTextFromItsCharacters();
+    void fieldAroundItsResult();
+    void adjacentFieldsStayApart();
+    void fieldAcrossParagraphs();
+    void sectionStartsItsParagraph();
+    void sectionInsideTableMovesAfterIt();
+    void paragraphControlsBeforeOwn();
+    void characterControlsOnRun();
+    void documentPartsAndGenerator();
+    void keptTablesStartWrittenOnes();
+    void keptHeaderNamesFontAndColour();
+    void keptListsKeepNumbers();
+    void textBoxInsideItsShape();
+    void selectionTakesKeptTables();
+    void brokenPieces_data();
+    void brokenPieces();
+    void brokenMarkerDoesNotSwallowText();
+    void lostPartReported();
+    void renumbering();
+    void pageSetupFromKeptParts();
+    void notesAndFields();
+    void plainTextOfPiece();
+};
+
+void TestRtfKept::markerWrittenInPlace_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QByteArray>("piece");
+    QTest::newRow("footnote with automatic mark")
+        << int(kept::MarkerKind::Footnote)
+        << QByteArray("{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} Nota.}");
+    QTest::newRow("endnote") << int(kept::MarkerKind::Endnote)
+                             << QByteArray("{\\super\\chftn}{\\footnote\\ftnalt\\pard Fine.}");
+    QTest::newRow("comment")
+        << int(kept::MarkerKind::Annotation)
+        << QByteArray("{\\*\\atnid AB}{\\*\\atnauthor Anna}\\chatn{\\*\\annotation\\pard "
+                      "Da rivedere.}");
+    QTest::newRow("bookmark start")
+        << int(kept::MarkerKind::BookmarkStart) << QByteArray("{\\*\\bkmkstart capitolo1}");
+    QTest::newRow("object") << int(kept::MarkerKind::Object) << QByteArray("{\\*\\objdata 0102ab}");
+    QTest::newRow("unknown destination")
+        << int(kept::MarkerKind::Other) << QByteArray("{\\*\\xmlopen{\\xmlname tag}}");
+    QTest::newRow("hidden text") << int(kept::MarkerKind::Hidden)
+                                 << QByteArray("{\\v parole nascoste}");
+}
+
+void TestRtfKept::markerWrittenInPlace()
+{
+    QFETCH(int, kind);
+    QFETCH(QByteArray, piece);
+    QTextDocument doc;
+    markedDocument(doc, markerFormat(kept::MarkerKind(kind), piece));
+    WriteReport report;
+    const QByteArray rtf = rtf::write(doc, report);
+    QCOMPARE(occurrences(rtf, piece), 1);
+    QVERIFY(rtf.indexOf("Before") < rtf.indexOf(piece));
+    QVERIFY(rtf.indexOf(piece) < rtf.indexOf("After"));
+    QVERIFY(report.lost.empty());
+    QCOMPARE(report.repaired, 0);
+    QCOMPARE(readBack(rtf), QStringLiteral("BeforeAfter"));
+}
+
+void TestRtfKept::equalMarkersSideBySide()
+{
+    // Qt makes one fragment of the two: each character is still one part.
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    const QTextCharFormat marker =
+        markerFormat(kept::MarkerKind::Other, QByteArray("{\\*\\mine x}"));
+    insertMarker(c, marker);
+    insertMarker(c, marker);
+    QCOMPARE(occurrences(rtf::write(doc), "{\\*\\mine x}"), 2);
+}
+
+void TestRtfKept::hiddenTextFromItsCharacters()
+{
+    QTextDocument doc;
+    QTextCharFormat marker = markerFormat(kept::MarkerKind::Hidden, {});
+    marker.setProperty(kept::MarkerTextProperty, QStringLiteral("segreto"));
+    markedDocument(doc, marker);
+    const QByteArray rtf = rtf::write(doc);
+    QVERIFY(rtf.contains("\\v segreto}"));
+    QCOMPARE(readBack(rtf), QStringLiteral("BeforeAfter"));
+}
+
+void TestRtfKept::fieldAroundItsResult()
+{
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    c.insertText(QStringLiteral("Oggi è "), QTextCharFormat());
+    QTextCharFormat field;
+    field.setProperty(kept::FieldInstructionProperty, QStringLiteral(" DATE \\@ \"dd/MM/yyyy\" "));
+    field.setProperty(kept::FieldIdProperty, 1);
+    field.setProperty(kept::FieldRtfProperty, QByteArray("\\fldlock"));
+    c.insertText(QStringLiteral("22/12/2026"), field);
+    c.insertText(QStringLiteral("."), QTextCharFormat());
+    const QByteArray rtf = rtf::write(doc);
+    QVERIFY2(rtf.contains("{\\field\\fldlock{\\*\\fldinst  DATE \\\\@ \"dd/MM/yyyy\" }{\\fldrslt "),
+             rtf.constData());
+    const qsizetype result = rtf.indexOf("22/12/2026");
+    QVERIFY(rtf.indexOf("\\fldrslt") < result);
+    QCOMPARE(rtf.indexOf("}}", result), rtf.indexOf('}', result));
+    QCOMPARE(readBack(rtf), QStringLiteral("Oggi è 22/12/2026."));
+}
+
+void TestRtfKept::adjacentFieldsStayApart()
+{
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    QTextCharFormat field;
+    field.setProperty(kept::FieldInstructionProperty, QStringLiteral(" PAGE "));
+    field.setProperty(kept::FieldIdProperty, 1);
+    c.insertText(QStringLiteral("1"), field);
+    field.setProperty(kept::FieldIdProperty, 2);
+    c.insertText(QStringLiteral("2"), field);
+    QCOMPARE(occurrences(rtf::write(doc), "{\\field{\\*\\fldinst  PAGE }"), 2);
+}
+
+void TestRtfKept::fieldAcrossParagraphs()
+{
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    QTextCharFormat field;
+    field.setProperty(kept::FieldInstructionProperty, QStringLiteral(" TOC \\o "));
+    field.setProperty(kept::FieldIdProperty, 7);
+    c.insertText(QStringLiteral("Capitolo uno"), field);
+    c.insertBlock();
+    c.insertText(QStringLiteral("Capitolo due"), field);
+    c.insertBlock();
+    c.insertText(QStringLiteral("Testo"), QTextCharFormat());
+    const QByteArray rtf = rtf::write(doc);
+    QCOMPARE(occurrences(rtf, "\\fldinst"), 1);
+    const qsizetype end = rtf.indexOf("}}", rtf.indexOf("Capitolo due"));
+    QVERIFY(end < rtf.indexOf("Testo"));
+    QCOMPARE(readBack(rtf), QStringLiteral("Capitolo uno\nCapitolo due\nTesto"));
+}
+
+void TestRtfKept::sectionStartsItsParagraph()
+{
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    c.insertText(QStringLiteral("Verticale"));
+    QTextBlockFormat landscape;
+    landscape.setProperty(kept::SectionProperty,
+                          QByteArray("\\sectd\\lndscpsxn\\pgwsxn16838\\pghsxn11906\\sbknone"));
+    c.insertBlock(landscape);
+    c.insertText(QStringLiteral("Orizzontale"));
+    const QByteArray rtf = rtf::write(doc);
+    const qsizetype section = rtf.indexOf("\\sectd\\lndscpsxn");
+    QVERIFY(section > rtf.indexOf("Verticale"));
+    QVERIFY(section < rtf.indexOf("Orizzontale"));
+    // The paragraph before the section ends it, with no empty paragraph between.
+    QVERIFY(
+        rtf.mid(rtf.indexOf("Verticale"), section - rtf.indexOf("Verticale")).contains("\\sect\n"));
+    QCOMPARE(occurrences(rtf, "\\par\n"), 1);
+    QCOMPARE(readBack(rtf), QStringLiteral("Verticale\nOrizzontale"));
+}
+
+void TestRtfKept::sectionInsideTableMovesAfterIt()
+{
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    c.insertText(QStringLiteral("Prima"));
+    QTextTable* table = c.insertTable(1, 2);
+    QTextCursor cell = table->cellAt(0, 1).firstCursorPosition();
+    QTextBlockFormat section;
+    section.setProperty(kept::SectionProperty, QByteArray("\\sectd\\lndscpsxn"));
+    cell.setBlockFormat(section);
+    cell.insertText(QStringLiteral("Cella"));
+    const QByteArray rtf = rtf::write(doc);
+    QCOMPARE(occurrences(rtf, "\\sectd\\lndscpsxn"), 1);
+    QVERIFY(rtf.indexOf("\\sectd\\lndscpsxn") > rtf.indexOf("\\row"));
+}
+
+void TestRtfKept::paragraphControlsBeforeOwn()
+{
+    QTextDocument doc;
+    QTextBlockFormat format;
+    format.setAlignment(Qt::AlignHCenter);
+    format.setProperty(kept::ParagraphRtfProperty, QByteArray("\\s2\\brdrb\\brdrs\\brdrw10"));
+    QTextCursor c(&doc);
+    c.setBlockFormat(format);
+    c.insertText(QStringLiteral("Titolo"));
+    const QByteArray rtf = rtf::write(doc);
+    QVERIFY2(rtf.contains("\\pard\\s2\\brdrb\\brdrs\\brdrw10\\qc"), rtf.constData());
+}
+
+void TestRtfKept::characterControlsOnRun()
+{
+    QTextDocument doc;
+    QTextCharFormat format;
+    format.setProperty(kept::CharacterRtfProperty, QByteArray("\\cs15\\lang1040"));
+    QTextCursor(&doc).insertText(QStringLiteral("parola"), format);
+    const QByteArray rtf = rtf::write(doc);
+    QVERIFY(rtf.contains("\\cs15\\lang1040 parola"));
+}
+
+void TestRtfKept::documentPartsAndGenerator()
+{
+    QTextDocument doc;
+    QTextCursor(&doc).insertText(QStringLiteral("Corpo"));
+    setRoot(doc, kept::DocumentRtfProperty,
+            QByteArray("{\\info{\\title Rapporto}{\\author Anna}}{\\*\\generator Altro 1.0;}"
+                       "\\paperw11906\\paperh16838\\margl1134{\\*\\themedata 0a0b}"));
+    const QByteArray rtf = rtf::write(doc);
+    QVERIFY(rtf.contains("{\\info{\\title Rapporto}{\\author Anna}}"));
+    QVERIFY(rtf.contains("\\paperw11906\\paperh16838\\margl1134{\\*\\themedata 0a0b}"));
+    QVERIFY(!rtf.contains("Altro"));
+    QCOMPARE(occurrences(rtf, "\\generator"), 1);
+    QVERIFY(rtf.indexOf("{\\info") < rtf.indexOf("\\pard"));
+    QCOMPARE(readBack(rtf), QStringLiteral("Corpo"));
+}
+
+void TestRtfKept::keptTablesStartWrittenOnes()
+{
+    QTextDocument doc;
+    keepTables(doc);
+    QTextCharFormat format;
+    format.setFontFamilies({QStringLiteral("Courier New")});
+    format.setForeground(QColor(0, 128, 0));
+    QTextCursor c(&doc);
+    c.insertText(QStringLiteral("verde è"), format);
+    format.setFontFamilies({QStringLiteral("Nuovo Font")});
+    format.setForeground(QColor(1, 2, 3));
+    c.insertText(QStringLiteral("nuovo"), format);
+    const QByteArray rtf = rtf::write(doc);
+    QVERIFY2(rtf.contains("{\\fonttbl{\\f0\\froman\\fcharset0 Times New Roman;}"
+                          "{\\f3\\fmodern\\fcharset0 Courier New;}"),
+             rtf.constData());
+    QVERIFY(rtf.contains("{\\f4\\fnil\\fcharset0 Nuovo Font;}") ||
+            rtf.contains("{\\f5\\fnil\\fcharset0 Nuovo Font;}"));
+    QVERIFY(rtf.contains("{\\colortbl;\\red255\\green0\\blue0;\\red0\\green128\\blue0;"
+                         "\\red1\\green2\\blue3;}"));
+    QVERIFY(rtf.contains("\\f3\\fs"));
+    QVERIFY(rtf.contains("\\cf2 "));
+    // Under kept fonts, whose charsets are theirs, text outside ASCII is \uN only.
+    QVERIFY(rtf.contains("verde \\u232?"));
+}
+
+void TestRtfKept::keptHeaderNamesFontAndColour()
+{
+    QTextDocument doc;
+    keepTables(doc);
+    QTextCursor c(&doc);
+    c.insertText(QStringLiteral("Corpo"));
+    QTextBlockFormat first;
+    first.setProperty(kept::SectionProperty,
+                      QByteArray("\\sectd{\\header\\pard\\plain{\\f3\\cf1 Intestazione}\\par}"));
+    c.setBlockFormat(first);
+
+    // Written and read again, the header still names Courier New in red.
+    QTextDocument back;
+    QVERIFY(rtf::readInto(back, rtf::write(doc)).ok);
+    keepTables(back); // what the reader keeps of the tables
+    QTextBlockFormat kept = back.begin().blockFormat();
+    kept.setProperty(kept::SectionProperty, first.property(kept::SectionProperty));
+    QTextCursor(&back).setBlockFormat(kept);
+    const QByteArray header = documentSetup(back).sections.front().headersFooters[0];
+    QTextDocument headerDoc;
+    QVERIFY(rtf::readInto(headerDoc, header).ok);
+    QCOMPARE(rtftest::plainText(headerDoc), QStringLiteral("Intestazione"));
+    QCOMPARE(rtftest::formatOf(headerDoc, QStringLiteral("Intestazione"),
+                               [](const QTextCharFormat& f) { return f.fontFamilies(); }),
+             QVariant(QStringList{QStringLiteral("Courier New")}));
+    QCOMPARE(rtftest::formatOf(headerDoc, QStringLiteral("Intestazione"),
+                               [](const QTextCharFormat& f) { return f.foreground().color(); }),
+             QColor(255, 0, 0));
+}
+
+void TestRtfKept::keptListsKeepNumbers()
+{
+    QTextDocument doc;
+    setRoot(doc, kept::ListTableProperty,
+            QByteArray("{\\*\\listtable{\\list\\listtemplateid90{\\listlevel\\levelnfc0}"
+                       "\\listid77}}"));
+    setRoot(doc, kept::ListOverrideTableProperty,
+            QByteArray("{\\*\\listoverridetable{\\listoverride\\listid77\\ls5}}"));
+    QTextCursor c(&doc);
+    c.insertText(QStringLiteral("letta"));
+    QTextListFormat read;
+    read.setStyle(QTextListFormat::ListDecimal);
+    read.setProperty(kept::ListOverrideProperty, 5);
+    c.createList(read);
+    c.insertBlock(QTextBlockFormat());
+    c.insertText(QStringLiteral("nuova"));
+    c.createList(QTextListFormat::ListDisc);
+    const QByteArray rtf = rtf::write(doc);
+    QVERIFY(rtf.contains("\\ls5\\ilvl0"));
+    QVERIFY(rtf.contains("\\ls6\\ilvl0"));
+    QCOMPARE(occurrences(rtf, "\\listtable"), 1);
+    QVERIFY(rtf.contains("{\\*\\listtable{\\list\\listtemplateid90{\\listlevel\\levelnfc0}"
+                         "\\listid77}"));
+    QVERIFY(rtf.contains("\\listid91"));
+    QVERIFY(rtf.contains("{\\listoverride\\listid77\\ls5}"));
+    QVERIFY(rtf.contains("\\listoverride\\listid91\\listoverridecount0\\ls6}"));
+}
+
+void TestRtfKept::textBoxInsideItsShape()
+{
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    c.insertText(QStringLiteral("Ancora"));
+    QTextFrameFormat box;
+    box.setProperty(kept::FrameRtfStartProperty,
+                    QByteArray("{\\shp{\\*\\shpinst\\shpleft0\\shpright2000{\\shptxt "));
+    box.setProperty(kept::FrameRtfEndProperty, QByteArray("}}}"));
+    QTextFrame* frame = c.insertFrame(box);
+    QTextCursor inside = frame->firstCursorPosition();
+    inside.insertText(QStringLiteral("Nella casella"));
+    const QByteArray rtf = rtf::write(doc);
+    const qsizetype start = rtf.indexOf("{\\shptxt ");
+    QVERIFY(start > rtf.indexOf("Ancora"));
+    QVERIFY(start < rtf.indexOf("Nella casella"));
+    QVERIFY(rtf.indexOf("}}}", rtf.indexOf("Nella casella")) > 0);
+}
+
+void TestRtfKept::selectionTakesKeptTables()
+{
+    QTextDocument doc;
+    keepTables(doc);
+    markedDocument(doc, markerFormat(kept::MarkerKind::Other, "{\\*\\mine{\\f3\\cf1 x}}"));
+    QTextCursor c(&doc);
+    c.setPosition(4);
+    c.setPosition(9, QTextCursor::KeepAnchor);
+    const QByteArray rtf = rtf::writeSelection(c);
+    QVERIFY(rtf.contains("{\\f3\\fmodern\\fcharset0 Courier New;}"));
+    QVERIFY(rtf.contains("{\\colortbl;\\red255\\green0\\blue0;"));
+    QCOMPARE(occurrences(rtf, "{\\*\\mine{\\f3\\cf1 x}}"), 1);
+}
+
+void TestRtfKept::brokenPieces_data()
+{
+    QTest::addColumn<QByteArray>("piece");
+    QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<bool>("repaired");
+    QTest::addColumn<bool>("hasText");
+    QTest::newRow("sound") << QByteArray("{\\*\\a{\\b c}}") << QByteArray("{\\*\\a{\\b c}}")
+                           << false << false;
+    QTest::newRow("unclosed") << QByteArray("{\\*\\a{\\b c") << QByteArray("{\\*\\a{\\b c}}")
+                              << true << false;
+    QTest::newRow("stray closing brace")
+        << QByteArray("{\\*\\a}}\\s2") << QByteArray("{\\*\\a}\\s2") << true << false;
+    QTest::newRow("bin longer than the piece")
+        << QByteArray("{\\*\\blob\\bin99 ab}") << QByteArray("{\\*\\blob\\bin3 ab}}") << true
+        << false;
+    QTest::newRow("bin inside its group") << QByteArray("{\\*\\blob\\bin2 }}}")
+                                          << QByteArray("{\\*\\blob\\bin2 }}}") << false << false;
+    QTest::newRow("backslash at the end")
+        << QByteArray("{\\*\\a}\\") << QByteArray("{\\*\\a}") << true << false;
+    QTest::newRow("text outside groups")
+        << QByteArray("{\\*\\a}visible") << QByteArray("{\\*\\a}visible") << false << true;
+    QTest::newRow("paragraph end outside groups")
+        << QByteArray("\\par") << QByteArray("\\par") << false << true;
+}
+
+void TestRtfKept::brokenPieces()
+{
+    QFETCH(QByteArray, piece);
+    QFETCH(QByteArray, written);
+    QFETCH(bool, repaired);
+    QFETCH(bool, hasText);
+    const keptrtf::Checked checked = keptrtf::check(piece);
+    QCOMPARE(checked.rtf, written);
+    QCOMPARE(checked.repaired, repaired);
+    QCOMPARE(checked.hasText, hasText);
+}
+
+void TestRtfKept::brokenMarkerDoesNotSwallowText()
+{
+    QTextDocument doc;
+    markedDocument(doc, markerFormat(kept::MarkerKind::Other, "{\\*\\broken{\\inner"));
+    WriteReport report;
+    const QByteArray rtf = rtf::write(doc, report);
+    QCOMPARE(report.repaired, 1);
+    QVERIFY(report.lost.empty());
+    QVERIFY(rtf.contains("{\\*\\broken{\\inner}}"));
+    QCOMPARE(readBack(rtf), QStringLiteral("BeforeAfter"));
+}
+
+void TestRtfKept::lostPartReported()
+{
+    QTextDocument doc;
+    markedDocument(doc, markerFormat(kept::MarkerKind::Footnote, "testo che si vedrebbe"));
+    WriteReport report;
+    const QByteArray rtf = rtf::write(doc, report);
+    QCOMPARE(report.lost.size(), size_t(1));
+    QCOMPARE(report.lost.front().place, WriteReport::Place::Marker);
+    QCOMPARE(report.lost.front().markerKind, int(kept::MarkerKind::Footnote));
+    QCOMPARE(report.lost.front().position, 6);
+    QVERIFY(!rtf.contains("si vedrebbe"));
+}
+
+void TestRtfKept::renumbering()
+{
+    keptrtf::Renumbering r;
+    r.fonts = {{3, 7}};
+    r.colours = {{1, 4}};
+    r.styles = {{2, 12}};
+    r.lists = {{5, 9}};
+    QCOMPARE(keptrtf::renumber("{\\f3\\cf1 x}{\\s2\\ls5\\f30 y}\\chcbpat1 z", r),
+             QByteArray("{\\f7\\cf4 x}{\\s12\\ls9\\f30 y}\\chcbpat4 z"));
+}
+
+void TestRtfKept::pageSetupFromKeptParts()
+{
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    c.insertText(QStringLiteral("A4 verticale"));
+    setRoot(doc, kept::DocumentRtfProperty,
+            QByteArray("{\\info{\\title T}}\\paperw11906\\paperh16838\\margl1134\\margr1134"
+                       "\\margt1417\\margb1134\\facingp\\ftnnrlc\\ftnrstpg\\aftnnar\\aenddoc"));
+    QTextBlockFormat first;
+    first.setProperty(kept::SectionProperty,
+                      QByteArray("\\sectd\\titlepg\\pgnrestart\\pgnstarts3\\pgnlcrm\\headery709"
+                                 "{\\header\\pard Titolo\\par}{\\footerf\\pard Prima\\par}"));
+    c.setBlockFormat(first);
+    QTextBlockFormat landscape;
+    landscape.setProperty(kept::SectionProperty,
+                          QByteArray("\\sectd\\lndscpsxn\\pgwsxn16838\\pghsxn11906\\sbknone"));
+    c.insertBlock(landscape);
+    c.insertText(QStringLiteral("A4 orizzontale"));
+
+    const DocumentSetup setup = documentSetup(doc);
+    QVERIFY(setup.hasPageSetup);
+    QVERIFY(setup.facingPages);
+    QCOMPARE(setup.footnotes.format, NumberFormat::LowerRoman);
+    QCOMPARE(setup.footnotes.restart, NoteRestart::EachPage);
+    QCOMPARE(setup.endnotes.format, NumberFormat::Decimal);
+    QVERIFY(!setup.endnotesAtSectionEnd);
+    QCOMPARE(setup.sections.size(), size_t(2));
+    const Section& s1 = setup.sections[0];
+    QCOMPARE(s1.firstBlock, 0);
+    QCOMPARE(s1.page.paperWidth, 11906);
+    QCOMPARE(s1.page.paperHeight, 16838);
+    QCOMPARE(s1.page.marginLeft, 1134);
+    QCOMPARE(s1.page.marginTop, 1417);
+    QCOMPARE(s1.page.headerDistance, 709);
+    QVERIFY(s1.titlePage);
+    QCOMPARE(s1.pageNumberStart, 3);
+    QCOMPARE(s1.pageNumberFormat, NumberFormat::LowerRoman);
+    QTextDocument header;
+    QVERIFY(rtf::readInto(header, s1.headersFooters[size_t(HeaderFooterKind::Header)]).ok);
+    QCOMPARE(header.toPlainText().trimmed(), QStringLiteral("Titolo"));
+    QVERIFY(!s1.headersFooters[size_t(HeaderFooterKind::FooterFirst)].isEmpty());
+    QVERIFY(s1.headersFooters[size_t(HeaderFooterKind::Footer)].isEmpty());
+    const Section& s2 = setup.sections[1];
+    QCOMPARE(s2.firstBlock, 1);
+    QVERIFY(s2.page.landscape);
+    QCOMPARE(s2.page.paperWidth, 16838);
+    QCOMPARE(s2.page.marginLeft, 1134); // the document's, after \sectd
+    QCOMPARE(s2.breakBefore, SectionBreak::Continuous);
+    QVERIFY(!s2.titlePage);
+    QCOMPARE(s2.pageNumberStart, 0);
+    QVERIFY(s2.headersFooters[size_t(HeaderFooterKind::Header)].isEmpty());
+
+    QTextDocument plain;
+    plain.setPlainText(QStringLiteral("niente"));
+    const DocumentSetup none = documentSetup(plain);
+    QVERIFY(!none.hasPageSetup);
+    QCOMPARE(none.sections.size(), size_t(1));
+    QCOMPARE(none.sections.front().page, PageGeometry());
+}
+
+void TestRtfKept::notesAndFields()
+{
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    c.insertText(QStringLiteral("Uno"));
+    QTextCharFormat automatic = markerFormat(
+        kept::MarkerKind::Footnote, "{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} Prima.}");
+    automatic.setProperty(kept::MarkerLabelProperty, QStringLiteral("1"));
+    insertMarker(c, automatic);
+    c.insertText(QStringLiteral(" due"));
+    QTextCharFormat explicitMark =
+        markerFormat(kept::MarkerKind::Endnote, "{\\super *}{\\footnote\\ftnalt\\pard * Fine.}");
+    explicitMark.setProperty(kept::MarkerLabelProperty, QStringLiteral("*"));
+    insertMarker(c, explicitMark);
+    QTextCharFormat field;
+    field.setProperty(kept::FieldInstructionProperty, QStringLiteral(" PAGE "));
+    c.insertText(QStringLiteral("3"), field);
+
+    const std::vector<Note> found = notes(doc);
+    QCOMPARE(found.size(), size_t(2));
+    QCOMPARE(found[0].position, 3);
+    QVERIFY(!found[0].endnote);
+    QVERIFY(found[0].mark.isEmpty());
+    QTextDocument content;
+    QVERIFY(rtf::readInto(content, found[0].content).ok);
+    QCOMPARE(content.toPlainText().trimmed(), QStringLiteral("Prima."));
+    QCOMPARE(found[1].position, 8);
+    QVERIFY(found[1].endnote);
+    QCOMPARE(found[1].mark, QStringLiteral("*"));
+
+    QTextCursor at(&doc);
+    at.setPosition(doc.characterCount() - 1);
+    QCOMPARE(fieldInstruction(at.charFormat()), QStringLiteral(" PAGE "));
+    QCOMPARE(fieldInstruction(QTextCharFormat()), QString());
+}
+
+void TestRtfKept::plainTextOfPiece()
+{
+    QCOMPARE(keptrtf::plainText("\\pard\\plain{\\super\\chftn} Nota {\\b con}\\par "
+                                "{\\*\\atnid x}seconda \\u8364? riga",
+                                1252),
+             QStringLiteral("Nota con\nseconda € riga"));
+}
+
+QTEST_MAIN(TestRtfKept)
+#include "tst_rtfkept.moc"
