@@ -75,14 +75,16 @@ const std::unordered_map<int, int>* mapFor(QByteArrayView name, const Renumberin
 {
     if (inList(name, {"f", "af"}))
         return &r.fonts;
-    if (inList(name, {"cf", "cb", "highlight", "chcbpat", "chcfpat", "cbpat", "cfpat", "clcbpat",
-                      "clcfpat", "clcbpatraw", "clcfpatraw", "trcbpat", "trcfpat", "brdrcf", "ulc",
-                      "chshdng"}))
-        return name == "chshdng" ? nullptr : &r.colours;
+    if (inList(name,
+               {"cf", "cb", "highlight", "chcbpat", "chcfpat", "cbpat", "cfpat", "clcbpat",
+                "clcfpat", "clcbpatraw", "clcfpatraw", "trcbpat", "trcfpat", "brdrcf", "ulc"}))
+        return &r.colours;
     if (inList(name, {"s", "cs", "ds", "ts", "sbasedon", "snext", "slink"}))
         return &r.styles;
     if (name == "ls")
         return &r.lists;
+    if (name == "listid")
+        return &r.listIds;
     return nullptr;
 }
 
@@ -479,6 +481,44 @@ std::vector<ColourEntry> colourEntries(QByteArrayView colourTable)
             raw.clear();
             rgb = {-1, -1, -1};
         }
+    }
+    return entries;
+}
+
+std::vector<StyleEntry> styleEntries(QByteArrayView styleSheet, int codePage)
+{
+    std::vector<StyleEntry> entries;
+    const std::vector<Group> outer = topGroups(styleSheet);
+    if (outer.empty())
+        return entries;
+    const QByteArrayView sheet = groupContent(styleSheet, outer.front());
+    CodePages codePages;
+    for (const Group& group : topGroups(sheet)) {
+        StyleEntry entry;
+        const QByteArrayView raw = sheet.sliced(group.begin, group.end - group.begin);
+        entry.rtf = raw.toByteArray();
+        QByteArray name;
+        int depth = 0;
+        bool numbered = false;
+        RtfTokenizer tokenizer(raw);
+        for (Token t = tokenizer.next(); t.type != Token::Type::End; t = tokenizer.next()) {
+            if (t.type == Token::Type::GroupStart) {
+                ++depth;
+            } else if (t.type == Token::Type::GroupEnd) {
+                --depth;
+            } else if (depth == 1 && t.type == Token::Type::Word && !numbered &&
+                       inList(t.name, {"s", "cs", "ds", "ts"})) {
+                entry.number = t.param;
+                numbered = true;
+            } else if (depth == 1 && (t.type == Token::Type::Text || t.type == Token::Type::Hex)) {
+                name.append(t.type == Token::Type::Hex ? QByteArray(1, char(t.symbol))
+                                                       : t.data.toByteArray());
+            }
+        }
+        const qsizetype semicolon = name.indexOf(';');
+        entry.name =
+            codePages.decode(codePage, semicolon < 0 ? name : name.first(semicolon)).trimmed();
+        entries.push_back(std::move(entry));
     }
     return entries;
 }

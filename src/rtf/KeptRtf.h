@@ -66,6 +66,16 @@ struct ColourEntry
 // The entries of a {\colortbl …} group, in order: entry i is \cf i.
 std::vector<ColourEntry> colourEntries(QByteArrayView colourTable);
 
+struct StyleEntry
+{
+    int number = 0; // its \sN, \csN, \dsN or \tsN; 0 for an entry that names none
+    QString name;
+    QByteArray rtf; // the whole entry, "{\s1\ql … heading 1;}"
+};
+
+// The entries of a {\stylesheet …} group, in order.
+std::vector<StyleEntry> styleEntries(QByteArrayView styleSheet, int codePage);
+
 // The highest \lsN defined by a {\*\listoverridetable …} group, and the highest \listid and
 // \listtemplateid of a {\*\listtable …}, so that new entries take numbers above them.
 int highestOverride(QByteArrayView overrideTable);
@@ -79,10 +89,12 @@ struct Renumbering
     std::unordered_map<int, int> colours; // \cfN \cbN \highlightN \chcbpatN \chcfpatN \cbpatN …
     std::unordered_map<int, int> styles;  // \sN \csN \dsN \tsN \sbasedonN \snextN \slinkN
     std::unordered_map<int, int> lists;   // \lsN
+    std::unordered_map<int, int> listIds; // \listidN
 
     bool empty() const
     {
-        return fonts.empty() && colours.empty() && styles.empty() && lists.empty();
+        return fonts.empty() && colours.empty() && styles.empty() && lists.empty() &&
+               listIds.empty();
     }
 };
 

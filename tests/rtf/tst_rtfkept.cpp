@@ -2,6 +2,7 @@
 
 #include "RtfReadSupport.h"
 #include "rtf/DocumentSetup.h"
+#include "rtf/KeptMerge.h"
 #include "rtf/KeptParts.h"
 #include "rtf/KeptRtf.h"
 #include "rtf/Rtf.h"
@@ -105,6 +106,7 @@ private slots:
     void brokenMarkerDoesNotSwallowText();
     void lostPartReported();
     void renumbering();
+    void pasteMergesTables();
     void pageSetupFromKeptParts();
     void notesAndFields();
     void plainTextOfPiece();
@@ -487,6 +489,49 @@ void TestRtfKept::renumbering()
     r.lists = {{5, 9}};
     QCOMPARE(keptrtf::renumber("{\\f3\\cf1 x}{\\s2\\ls5\\f30 y}\\chcbpat1 z", r),
              QByteArray("{\\f7\\cf4 x}{\\s12\\ls9\\f30 y}\\chcbpat4 z"));
+}
+
+void TestRtfKept::pasteMergesTables()
+{
+    QTextDocument target;
+    keepTables(target);
+    model::Document pasted;
+    pasted.kept.setProperty(kept::FontTableProperty,
+                            QByteArray("{\\fonttbl{\\f0\\fmodern Courier New;}"
+                                       "{\\f1\\ftech\\fcharset2 Symbol;}}"));
+    pasted.kept.setProperty(kept::ColorTableProperty,
+                            QByteArray("{\\colortbl;\\red0\\green128\\blue0;"
+                                       "\\red0\\green0\\blue255;}"));
+    pasted.charFormats.push_back(
+        markerFormat(kept::MarkerKind::Other, "{\\*\\mine{\\f0\\cf1 a}{\\f1\\cf2 b}}"));
+    QTextBlockFormat block;
+    block.setProperty(kept::ParagraphRtfProperty, QByteArray("\\brdrcf2"));
+    pasted.blockFormats.push_back(block);
+
+    mergeKeptTables(pasted, target);
+    QCOMPARE(pasted.charFormats[0].property(kept::MarkerRtfProperty).toByteArray(),
+             QByteArray("{\\*\\mine{\\f3\\cf2 a}{\\f4\\cf3 b}}"));
+    QCOMPARE(pasted.blockFormats[0].property(kept::ParagraphRtfProperty).toByteArray(),
+             QByteArray("\\brdrcf3"));
+    const QTextFrameFormat root = target.rootFrame()->frameFormat();
+    QCOMPARE(root.property(kept::FontTableProperty).toByteArray(),
+             QByteArray("{\\fonttbl{\\f0\\froman\\fcharset0 Times New Roman;}"
+                        "{\\f3\\fmodern\\fcharset0 Courier New;}"
+                        "{\\f4\\ftech\\fcharset2 Symbol;}}"));
+    QCOMPARE(root.property(kept::ColorTableProperty).toByteArray(),
+             QByteArray("{\\colortbl;\\red255\\green0\\blue0;\\red0\\green128\\blue0;"
+                        "\\red0\\green0\\blue255;}"));
+
+    // Into a document without tables of its own, the paste brings its own unchanged.
+    QTextDocument bare;
+    model::Document again;
+    again.kept = pasted.kept;
+    again.charFormats.push_back(markerFormat(kept::MarkerKind::Other, "{\\*\\mine{\\f1 b}}"));
+    mergeKeptTables(again, bare);
+    QCOMPARE(again.charFormats[0].property(kept::MarkerRtfProperty).toByteArray(),
+             QByteArray("{\\*\\mine{\\f1 b}}"));
+    QCOMPARE(bare.rootFrame()->frameFormat().property(kept::FontTableProperty),
+             pasted.kept.property(kept::FontTableProperty));
 }
 
 void TestRtfKept::pageSetupFromKeptParts()
