@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -79,6 +80,55 @@ void useLeftToRight(QTextDocument& doc)
     option.setTextDirection(Qt::LeftToRight);
     doc.setDefaultTextOption(option);
 }
+
+// What a copy of a selection keeps, taken at once; the document itself is made when asked for,
+// so that a large selection offered to the X11 selection costs one copy until someone pastes.
+class SelectionSnapshot
+{
+public:
+    explicit SelectionSnapshot(const QTextCursor& c)
+        : part(c.selection()), font(c.document()->defaultFont()),
+          // Kept parts in the copy name the fonts, colours and styles of this document's tables.
+          tables(rtf::keptTables(*c.document()))
+    {
+        // A fragment carries the names of its pictures, not the pictures.
+        const QTextDocument& source = *c.document();
+        const int start = c.selectionStart();
+        const int end = c.selectionEnd();
+        for (QTextBlock b = source.findBlock(start); b.isValid() && b.position() < end;
+             b = b.next()) {
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                const QTextFragment frag = it.fragment();
+                if (frag.position() + frag.length() <= start || frag.position() >= end ||
+                    !frag.charFormat().isImageFormat())
+                    continue;
+                const QUrl name(frag.charFormat().toImageFormat().name());
+                const QVariant image = source.resource(QTextDocument::ImageResource, name);
+                if (image.isValid())
+                    pictures.emplace_back(name, image);
+            }
+        }
+    }
+
+    QString plainText() const { return part.toPlainText(); }
+
+    std::unique_ptr<QTextDocument> document() const
+    {
+        auto doc = std::make_unique<QTextDocument>();
+        doc->setDefaultFont(font);
+        rtf::adoptKeptTables(*doc, tables);
+        for (const auto& [name, image] : pictures)
+            doc->addResource(QTextDocument::ImageResource, name, image);
+        QTextCursor(doc.get()).insertFragment(part);
+        return doc;
+    }
+
+private:
+    QTextDocumentFragment part;
+    QFont font;
+    QTextFormat tables;
+    std::vector<std::pair<QUrl, QVariant>> pictures;
+};
 
 [[noreturn]] void refuse(const QString& what)
 {
@@ -294,21 +344,16 @@ void RichTextBox::setSelText(const QString& text)
     textCursor().insertText(text);
 }
 
+std::unique_ptr<RtfMimeData> RichTextBox::copySelection() const
+{
+    auto snapshot = std::make_shared<const SelectionSnapshot>(textCursor());
+    return std::make_unique<RtfMimeData>([snapshot] { return rtf::write(*snapshot->document()); },
+                                         snapshot->plainText());
+}
+
 QMimeData* RichTextBox::createMimeDataFromSelection() const
 {
-    const QTextDocumentFragment part = textCursor().selection();
-    const QFont font = document()->defaultFont();
-    // Kept parts in the copy name the fonts, colours and styles of this document's tables.
-    const QTextFormat tables = rtf::keptTables(*document());
-    return new RtfMimeData(
-        [part, font, tables] {
-            QTextDocument doc;
-            doc.setDefaultFont(font);
-            rtf::adoptKeptTables(doc, tables);
-            QTextCursor(&doc).insertFragment(part);
-            return rtf::write(doc);
-        },
-        part.toPlainText());
+    return copySelection().release();
 }
 
 bool RichTextBox::canInsertFromMimeData(const QMimeData* source) const
@@ -344,10 +389,7 @@ void RichTextBox::SelPrint(QPrinter& printer)
         document()->print(&printer);
         return;
     }
-    QTextDocument part;
-    part.setDefaultFont(document()->defaultFont());
-    QTextCursor(&part).insertFragment(c.selection());
-    part.print(&printer);
+    SelectionSnapshot(c).document()->print(&printer);
 }
 
 void RichTextBox::LoadFile(const QString& path)

@@ -4,7 +4,10 @@
 
 #include <QTextEdit>
 
+#include <memory>
+
 class QPrinter;
+class RtfMimeData;
 
 // The rich-text control of a document window: a QTextEdit offering exactly the operations the
 // windows use. Positions and sizes are in twips; failures throw ControlError.
@@ -33,6 +36,11 @@ public:
     QString SelRTF() const;
     void setSelRTF(const QString& text);
     void setSelRTF(const QByteArray& rtf);
+
+    // The selection as every copy of it carries it (the Copy and Cut commands, the editor's own
+    // copy, drags, the X11 selection): RTF, written when first read, and plain text. Later edits
+    // do not reach it.
+    std::unique_ptr<RtfMimeData> copySelection() const;
 
     // The selected characters as plain text, paragraphs ending in "\n".
     QString SelText() const;

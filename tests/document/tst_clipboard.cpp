@@ -1,7 +1,7 @@
 #include "DocumentFixture.h"
-#include "FakeClipboard.h"
 #include "document/ClipboardCommands.h"
 #include "rtf/Rtf.h"
+#include "support/FakeClipboard.h"
 
 #include <QClipboard>
 #include <QDropEvent>
@@ -70,7 +70,7 @@ private slots:
         if (copy == QLatin1String("menu"))
             main->mnuEditCopy->trigger();
         else if (copy == QLatin1String("toolbar"))
-            click(QStringLiteral("Copy"));
+            click(toolkeys::Copy);
         else
             first.copy();
         QVERIFY(systemClipboard().mimeData()->hasFormat(QStringLiteral("text/rtf")));
@@ -81,7 +81,7 @@ private slots:
         if (paste == QLatin1String("menu"))
             main->mnuEditPaste->trigger();
         else if (paste == QLatin1String("toolbar"))
-            click(QStringLiteral("Paste"));
+            click(toolkeys::Paste);
         else
             second.paste();
 
@@ -212,7 +212,7 @@ private slots:
         RichTextBox& rtf = activeText(*main);
         writeSample(rtf);
         select(rtf, 0, 5);
-        click(QStringLiteral("Cut"));
+        click(toolkeys::Cut);
         QCOMPARE(rtf.toPlainText(), QString::fromUtf8("start\nCentred caffè"));
         QCOMPARE(systemClipboard().text(), QStringLiteral("Bold "));
 
@@ -225,8 +225,8 @@ private slots:
     void emptySelection_data()
     {
         QTest::addColumn<QString>("key");
-        QTest::newRow("Copy") << "Copy";
-        QTest::newRow("Cut") << "Cut";
+        QTest::newRow("Copy") << toolkeys::Copy;
+        QTest::newRow("Cut") << toolkeys::Cut;
     }
 
     void emptySelection()
@@ -250,7 +250,7 @@ private slots:
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<bool>("browser");
-        for (const char* key : {"Cut", "Copy", "Paste"}) {
+        for (const char* key : {toolkeys::Cut, toolkeys::Copy, toolkeys::Paste}) {
             QTest::addRow("%s, no window", key) << key << false;
             QTest::addRow("%s, browser active", key) << key << true;
         }

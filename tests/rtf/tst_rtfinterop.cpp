@@ -1,5 +1,4 @@
 #include "RandomDocument.h"
-#include "TestSupport.h"
 
 #include "rtf/Rtf.h"
 
@@ -7,6 +6,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTest>
 #include <QTextBlock>
 #include <QXmlStreamReader>
 
@@ -252,5 +252,5 @@ void TestRtfInterop::libreOfficeReadsWhatWeWrite()
     }
 }
 
-VANTOREL_TEST_MAIN(TestRtfInterop)
+QTEST_MAIN(TestRtfInterop)
 #include "tst_rtfinterop.moc"

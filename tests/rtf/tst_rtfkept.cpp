@@ -1,4 +1,4 @@
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 #include "RtfReadSupport.h"
 #include "rtf/DocumentSetup.h"

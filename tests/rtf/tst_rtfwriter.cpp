@@ -1,9 +1,8 @@
-#include "TestSupport.h"
-
 #include "rtf/Rtf.h"
 
 #include <QImage>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -481,5 +480,5 @@ void TestRtfWriter::emptySelection()
     QVERIFY(bracesBalanced(rtf));
 }
 
-VANTOREL_TEST_MAIN(TestRtfWriter)
+QTEST_MAIN(TestRtfWriter)
 #include "tst_rtfwriter.moc"
