@@ -110,6 +110,8 @@ private slots:
     void pageSetupFromKeptParts();
     void notesAndFields();
     void plainTextOfPiece();
+    void hostileThroughSave_data();
+    void hostileThroughSave();
 };
 
 void TestRtfKept::markerWrittenInPlace_data()
@@ -636,6 +638,35 @@ void TestRtfKept::plainTextOfPiece()
                                 "{\\*\\atnid x}seconda \\u8364? riga",
                                 1252),
              QStringLiteral("Nota con\nseconda € riga"));
+}
+
+void TestRtfKept::hostileThroughSave_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::newRow("kept group never closed") << QByteArray("{\\rtf1 a{\\*\\mine{\\b b");
+    QTest::newRow("note never closed") << QByteArray("{\\rtf1 a{\\footnote b\\par c");
+    QTest::newRow("huge \\bin in a kept group")
+        << QByteArray("{\\rtf1 a{\\*\\blob\\bin2000000000 xyz}b}");
+    QTest::newRow("stray braces after a kept group") << QByteArray("{\\rtf1 a{\\*\\mine x}}}}b}");
+    QTest::newRow("20,000 bookmarks")
+        << "{\\rtf1 " + QByteArray("w{\\*\\bkmkstart b}{\\*\\bkmkend b}").repeated(20000) + "}";
+    QTest::newRow("100,000 nested kept groups")
+        << "{\\rtf1 a{\\*\\deep" + QByteArray(100000, '{') + "x" + QByteArray(100000, '}') + "}b}";
+    QTest::newRow("10,000 notes never closed")
+        << "{\\rtf1 a" + QByteArray("{\\footnote n").repeated(10000);
+}
+
+void TestRtfKept::hostileThroughSave()
+{
+    QFETCH(QByteArray, rtf);
+    QTextDocument doc;
+    QVERIFY(rtf::readInto(doc, rtf).ok);
+    const QString text = rtftest::plainText(doc);
+    const QByteArray written = rtf::write(doc);
+    // What is written is sound as a whole, and reads back as the same text.
+    const keptrtf::Checked whole = keptrtf::check(written);
+    QVERIFY(!whole.repaired);
+    QCOMPARE(readBack(written), text);
 }
 
 QTEST_MAIN(TestRtfKept)
