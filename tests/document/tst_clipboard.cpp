@@ -1,5 +1,6 @@
 #include "DocumentFixture.h"
 #include "document/ClipboardCommands.h"
+#include "rtf/KeptParts.h"
 #include "rtf/Rtf.h"
 #include "support/FakeClipboard.h"
 
@@ -177,6 +178,24 @@ private slots:
 
         QCOMPARE(rtf.toPlainText(), text);
         QCOMPARE(styleMask(*rtf.document(), "Bold"), bold);
+    }
+
+    void cutOfPartOfAFieldTakesTheWholeField()
+    {
+        RichTextBox& rtf = activeText(*main);
+        rtf.setPlainText(QStringLiteral("Pagina  di 3"));
+        QTextCursor c(rtf.document());
+        c.setPosition(7);
+        QTextCharFormat field;
+        field.setProperty(rtf::kept::FieldInstructionProperty, QStringLiteral("PAGE"));
+        field.setProperty(rtf::kept::FieldIdProperty, 1);
+        c.insertText(QStringLiteral("12"), field);
+        select(rtf, 5, 8); // "a " and the first digit of the page number
+
+        main->mnuEditCut->trigger();
+
+        QCOMPARE(rtf.toPlainText(), QStringLiteral("Pagin di 3"));
+        QCOMPARE(systemClipboard().text(), QStringLiteral("a 12"));
     }
 
     void cutRemovesOnlyWhatTheClipboardTook_data()
