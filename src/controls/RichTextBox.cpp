@@ -30,6 +30,20 @@
 #include <vector>
 
 namespace {
+// What the user is told when RTF cannot be read.
+QString readFailure(rtf::ReadError error)
+{
+    switch (error) {
+    case rtf::ReadError::None:
+        break;
+    case rtf::ReadError::NotRtf:
+        return RichTextBox::tr("Il file non è un documento RTF");
+    case rtf::ReadError::TooLarge:
+        return RichTextBox::tr("Il documento è troppo grande per essere aperto");
+    }
+    return {};
+}
+
 bool isBold(const QTextCharFormat& f)
 {
     return f.fontWeight() >= QFont::DemiBold;
@@ -138,6 +152,13 @@ private:
     QTextFormat tables;
     std::vector<std::pair<QUrl, QVariant>> pictures;
 };
+
+// The position of the selection's last character, or the caret's for an empty selection: a
+// selection that ends at the very start of a paragraph holds none of that paragraph.
+int lastSelectedPosition(const QTextCursor& c)
+{
+    return c.hasSelection() ? c.selectionEnd() - 1 : c.position();
+}
 
 [[noreturn]] void refuse(const QString& what)
 {
@@ -457,7 +478,7 @@ const RichTextBox::SelectionSummary& RichTextBox::selectionSummary() const
     summary.underline = state(Underline);
 
     QTextBlock b = document()->findBlock(start);
-    const QTextBlock last = document()->findBlock(end);
+    const QTextBlock last = document()->findBlock(lastSelectedPosition(c));
     summary.alignment = alignmentOf(b.blockFormat());
     while (summary.alignment && b.isValid() && b != last) {
         b = b.next();
@@ -511,7 +532,10 @@ void RichTextBox::setSelAlignment(Alignment value)
 {
     QTextBlockFormat f;
     f.setAlignment(toQt(value));
-    QTextCursor c = textCursor();
+    const QTextCursor selection = textCursor();
+    QTextCursor c(document());
+    c.setPosition(selection.selectionStart());
+    c.setPosition(lastSelectedPosition(selection), QTextCursor::KeepAnchor);
     c.mergeBlockFormat(f);
 }
 
@@ -552,8 +576,8 @@ void RichTextBox::setSelRTF(const QByteArray& rtfText)
         return;
     }
     const rtf::Result r = rtf::insertAt(c, rtfText);
-    if (!r.ok)
-        throw ControlError(ControlError::InvalidValue, r.error);
+    if (!r.ok())
+        throw ControlError(ControlError::InvalidValue, readFailure(r.error));
     setTextCursor(c);
 }
 
@@ -625,16 +649,14 @@ void RichTextBox::LoadFile(const QString& path)
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
         throw ControlError(ControlError::FileError, f.errorString());
-    if (!rtf::isRtf(bytes))
-        throw ControlError(ControlError::FileError, tr("Il file non è un documento RTF"));
 
     auto* doc = new QTextDocument(this);
     doc->setDefaultFont(document()->defaultFont());
     useLeftToRight(*doc);
     const rtf::Result r = rtf::readInto(*doc, bytes);
-    if (!r.ok) {
+    if (!r.ok()) {
         delete doc;
-        throw ControlError(ControlError::FileError, r.error);
+        throw ControlError(ControlError::FileError, readFailure(r.error));
     }
     // The editor deletes the document it made itself when another takes its place; one that an
     // earlier load gave it is ours to delete.
@@ -727,6 +749,9 @@ void RichTextBox::SaveFile(const QString& path)
     if (!report.lost.empty())
         throw ControlError(ControlError::FileError, lostPartsText(report));
     QSaveFile f(path);
+    // Where the folder refuses the temporary file, a file the user may write is written in
+    // place: not atomic, but it is what the user asked for.
+    f.setDirectWriteFallback(true);
     // Unbuffered, so that every failed write is seen here: commit() does not check what its own
     // flush of a buffer wrote, and would put a cut-off file in place of the old one.
     if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))

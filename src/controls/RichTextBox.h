@@ -54,7 +54,8 @@ public:
     void SelPrint(QPrinter& printer);
     // The whole content replaced by the RTF file; a file that cannot be read leaves it as it was.
     void LoadFile(const QString& path);
-    // The whole content written as RTF; an existing file stays intact when the write fails.
+    // The whole content written as RTF; an existing file stays intact when the write fails,
+    // except where its folder allows no new file: then the file is written in place.
     void SaveFile(const QString& path);
 
     double RightMargin() const { return rightMarginTwips; }

@@ -138,6 +138,31 @@ void mnuFileOpen(MainForm& main)
     doc->setCaption(path);
 }
 
+int openFiles(MainForm& main, const QStringList& paths)
+{
+    int opened = 0;
+    for (const QString& path : paths) {
+        QMdiSubWindow* before = main.clientArea().currentSubWindow();
+        main.CreateDocumentWindow();
+        QWidget* made = main.ActiveForm();
+        try {
+            load(main, activeRtf(main), path);
+        } catch (const ControlError&) {
+            undoNewWindow(main, made, before);
+            continue;
+        }
+        activeDocument(main)->setCaption(path);
+        ++opened;
+    }
+    return opened;
+}
+
+bool isDocumentFile(const QString& path)
+{
+    return path.endsWith(QLatin1String(".vtl"), Qt::CaseInsensitive) ||
+           path.endsWith(QLatin1String(".rtf"), Qt::CaseInsensitive);
+}
+
 void mnuFileSave(MainForm& main)
 {
     frmDocument* doc = activeDocument(main);

@@ -2,7 +2,6 @@
 
 #include "CodePages.h"
 #include "RtfEscape.h"
-#include "RtfKeywords.h"
 #include "RtfTokenizer.h"
 
 #include <algorithm>
@@ -38,27 +37,6 @@ private:
     RtfTokenizer tokenizer;
 };
 
-// Words that would end or break the paragraph, or stand for a character, where they stand.
-bool isTextWord(QByteArrayView name)
-{
-    switch (lookupKeyword(name).keyword) {
-    case Keyword::Par:
-    case Keyword::Sect:
-    case Keyword::Line:
-    case Keyword::Tab:
-    case Keyword::Page:
-    case Keyword::Character:
-    case Keyword::U:
-    case Keyword::Cell:
-    case Keyword::Row:
-    case Keyword::NestCell:
-    case Keyword::NestRow:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool isSymbolText(unsigned char symbol)
 {
     return symbol == '\\' || symbol == '{' || symbol == '}' || symbol == '~' || symbol == '-' ||
@@ -69,6 +47,40 @@ bool inList(QByteArrayView name, std::initializer_list<std::string_view> names)
 {
     const std::string_view n(name.data(), size_t(name.size()));
     return std::find(names.begin(), names.end(), n) != names.end();
+}
+
+// Words that would end or break the paragraph, or stand for a character, where they stand.
+bool isTextWord(QByteArrayView name)
+{
+    return inList(name, {"par",       "sect",      "line",     "tab",     "page",    "u",
+                         "cell",      "row",       "nestcell", "nestrow", "emdash",  "endash",
+                         "emspace",   "enspace",   "qmspace",  "bullet",  "lquote",  "rquote",
+                         "ldblquote", "rdblquote", "zwj",      "zwnj",    "ltrmark", "rtlmark"});
+}
+
+// The character a word stands for in plain text, or 0.
+char16_t characterOf(QByteArrayView name)
+{
+    static const std::array<std::pair<std::string_view, char16_t>, 12> characters = {{
+        {"emdash", 0x2014},
+        {"endash", 0x2013},
+        {"emspace", 0x2003},
+        {"enspace", 0x2002},
+        {"qmspace", 0x2005},
+        {"bullet", 0x2022},
+        {"lquote", 0x2018},
+        {"rquote", 0x2019},
+        {"ldblquote", 0x201C},
+        {"rdblquote", 0x201D},
+        {"tab", u'\t'},
+        {"line", u'\n'},
+    }};
+    const std::string_view n(name.data(), size_t(name.size()));
+    for (const auto& [word, character] : characters) {
+        if (word == n)
+            return character;
+    }
+    return 0;
 }
 
 const std::unordered_map<int, int>* mapFor(QByteArrayView name, const Renumbering& r)
@@ -328,28 +340,15 @@ QString plainText(QByteArrayView piece, int codePage)
             break;
         case Token::Type::Word: {
             flush();
-            const KeywordInfo info = lookupKeyword(t.name);
-            switch (info.keyword) {
-            case Keyword::Uc:
+            if (t.name == "uc") {
                 level.uc = std::max(0, t.param);
-                break;
-            case Keyword::U:
+            } else if (t.name == "u") {
                 text += QChar(char16_t(t.param < 0 ? t.param + 65536 : t.param));
                 skip = level.uc;
-                break;
-            case Keyword::Par:
-            case Keyword::Line:
-            case Keyword::Sect:
+            } else if (t.name == "par" || t.name == "sect") {
                 text += u'\n';
-                break;
-            case Keyword::Tab:
-                text += u'\t';
-                break;
-            case Keyword::Character:
-                text += QChar(info.character);
-                break;
-            default:
-                break;
+            } else if (const char16_t c = characterOf(t.name)) {
+                text += QChar(c);
             }
             break;
         }

@@ -45,9 +45,14 @@ std::optional<QString> readDocument(QTextDocument& doc, const QByteArray& bytes,
     doc.setBaseUrl(baseUrl);
     switch (format) {
     case DocumentFormat::Rtf: {
-        const rtf::Result result = rtf::readInto(doc, bytes);
-        if (!result.ok)
-            return result.error;
+        switch (rtf::readInto(doc, bytes).error) {
+        case rtf::ReadError::None:
+            return std::nullopt;
+        case rtf::ReadError::NotRtf:
+            return QStringLiteral("not RTF: it does not start with {\\rtf");
+        case rtf::ReadError::TooLarge:
+            return QStringLiteral("the document is too large to open");
+        }
         return std::nullopt;
     }
     case DocumentFormat::Txt:

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPrintDialog>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 
@@ -217,6 +218,8 @@ void RealDialogsTest::printRangeFollowsFlags_data()
     QTest::newRow("265: the selection") << 265 << "printSelection" << int(QPrinter::Selection);
 }
 
+// The command asks for no page range: with the dialog's options open, the user finds no page
+// range to choose, only the range the flags set.
 void RealDialogsTest::printRangeFollowsFlags()
 {
     QFETCH(int, flags);
@@ -227,29 +230,37 @@ void RealDialogsTest::printRangeFollowsFlags()
     dialog.setDialogTitle(QStringLiteral("Print"));
     dialog.setFlags(flags);
     QString checkedName;
+    QStringList offered;
     modaldriver::onModal<QWidget>([&](QWidget* w) {
+        for (auto* button : w->findChildren<QPushButton*>()) {
+            if (button->text().contains(QLatin1String("Options >>")))
+                button->click();
+        }
         for (auto* radio : w->findChildren<QRadioButton*>()) {
             if (radio->isChecked() && radio->objectName().startsWith(QLatin1String("print")))
                 checkedName = radio->objectName();
         }
-        // The user picks pages 2 to 3 all the same.
-        auto* pages = w->findChild<QRadioButton*>(QStringLiteral("printRange"));
-        auto* from = w->findChild<QSpinBox*>(QStringLiteral("from"));
-        auto* to = w->findChild<QSpinBox*>(QStringLiteral("to"));
+        for (const char* name : {"printAll", "printSelection", "printRange", "from", "to",
+                                 "pagesRadioButton", "pagesLineEdit"}) {
+            auto* control = w->findChild<QWidget*>(QLatin1String(name));
+            if (control && control->isVisibleTo(w) && control->isEnabled())
+                offered << QLatin1String(name);
+        }
         auto* file = w->findChild<QLineEdit*>(QStringLiteral("filename"));
         QAbstractButton* ok = okButton(w);
-        if (!pages || !from || !to || !file || !ok) {
+        if (!file || !ok) {
             w->close();
             return;
         }
-        pages->setChecked(true);
-        to->setValue(3);
-        from->setValue(2);
         file->setText(tmp->filePath(QStringLiteral("unused.pdf")));
         ok->click();
     });
     dialog.ShowPrinter();
     QCOMPARE(checkedName, checked);
+    QStringList expected{QStringLiteral("printAll")};
+    if (flags & CommonDialog::PdSelection)
+        expected << QStringLiteral("printSelection");
+    QCOMPARE(offered, expected);
     QPrinter* printer = dialog.hDC();
     QVERIFY(printer);
     QCOMPARE(int(printer->printRange()), range);

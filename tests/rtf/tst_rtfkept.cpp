@@ -72,7 +72,7 @@ qsizetype occurrences(const QByteArray& haystack, const QByteArray& needle)
 QString readBack(const QByteArray& rtf)
 {
     QTextDocument doc;
-    if (!rtf::readInto(doc, rtf).ok)
+    if (!rtf::readInto(doc, rtf).ok())
         return QStringLiteral("<unreadable>");
     return rtftest::plainText(doc);
 }
@@ -342,14 +342,14 @@ void TestRtfKept::keptHeaderNamesFontAndColour()
 
     // Written and read again, the header still names Courier New in red.
     QTextDocument back;
-    QVERIFY(rtf::readInto(back, rtf::write(doc)).ok);
+    QVERIFY(rtf::readInto(back, rtf::write(doc)).ok());
     keepTables(back); // what the reader keeps of the tables
     QTextBlockFormat kept = back.begin().blockFormat();
     kept.setProperty(kept::SectionProperty, first.property(kept::SectionProperty));
     QTextCursor(&back).setBlockFormat(kept);
     const QByteArray header = documentSetup(back).sections.front().headersFooters[0];
     QTextDocument headerDoc;
-    QVERIFY(rtf::readInto(headerDoc, header).ok);
+    QVERIFY(rtf::readInto(headerDoc, header).ok());
     QCOMPARE(rtftest::plainText(headerDoc), QStringLiteral("Intestazione"));
     QCOMPARE(rtftest::formatOf(headerDoc, QStringLiteral("Intestazione"),
                                [](const QTextCharFormat& f) { return f.fontFamilies(); }),
@@ -574,7 +574,7 @@ void TestRtfKept::pageSetupFromKeptParts()
     QCOMPARE(s1.pageNumberStart, 3);
     QCOMPARE(s1.pageNumberFormat, NumberFormat::LowerRoman);
     QTextDocument header;
-    QVERIFY(rtf::readInto(header, s1.headersFooters[size_t(HeaderFooterKind::Header)]).ok);
+    QVERIFY(rtf::readInto(header, s1.headersFooters[size_t(HeaderFooterKind::Header)]).ok());
     QCOMPARE(header.toPlainText().trimmed(), QStringLiteral("Titolo"));
     QVERIFY(!s1.headersFooters[size_t(HeaderFooterKind::FooterFirst)].isEmpty());
     QVERIFY(s1.headersFooters[size_t(HeaderFooterKind::Footer)].isEmpty());
@@ -620,7 +620,7 @@ void TestRtfKept::notesAndFields()
     QVERIFY(!found[0].endnote);
     QVERIFY(found[0].mark.isEmpty());
     QTextDocument content;
-    QVERIFY(rtf::readInto(content, found[0].content).ok);
+    QVERIFY(rtf::readInto(content, found[0].content).ok());
     QCOMPARE(content.toPlainText().trimmed(), QStringLiteral("Prima."));
     QCOMPARE(found[1].position, 8);
     QVERIFY(found[1].endnote);
@@ -660,7 +660,7 @@ void TestRtfKept::hostileThroughSave()
 {
     QFETCH(QByteArray, rtf);
     QTextDocument doc;
-    QVERIFY(rtf::readInto(doc, rtf).ok);
+    QVERIFY(rtf::readInto(doc, rtf).ok());
     const QString text = rtftest::plainText(doc);
     const QByteArray written = rtf::write(doc);
     // What is written is sound as a whole, and reads back as the same text.
