@@ -209,7 +209,8 @@ void mergeKeptTables(model::Document& pasted, QTextDocument& target)
     if (r.empty())
         return;
     for (QTextCharFormat& format : pasted.charFormats) {
-        for (const int p : {MarkerRtfProperty, FieldRtfProperty, CharacterRtfProperty})
+        for (const int p : {MarkerRtfProperty, FieldRtfProperty, CharacterRtfProperty,
+                            FieldInstructionRtfProperty})
             renumberProperty(format, p, r);
     }
     for (QTextBlockFormat& format : pasted.blockFormats) {

@@ -66,6 +66,10 @@ enum Property {
     // On a run's char format: character controls the document cannot show (\csN, \lang,
     // \expnd …), written back verbatim after the run's own.
     CharacterRtfProperty,
+
+    // On the char format of a field's shown result: the field's instruction as read, with any
+    // groups in it (nested fields, form field data), written back in place of the plain one.
+    FieldInstructionRtfProperty,
 };
 
 } // namespace rtf::kept

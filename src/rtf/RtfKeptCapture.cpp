@@ -2,6 +2,8 @@
 
 #include "KeptRtf.h"
 #include "RtfEscape.h"
+#include "RtfKeywords.h"
+#include "RtfParser.h"
 
 #include <algorithm>
 #include <array>
@@ -239,26 +241,36 @@ void KeptCapture::keepTable(kept::Property table, QByteArrayView piece)
 
 void KeptCapture::keepSectionPiece(QByteArrayView piece)
 {
-    section.append(piece);
+    pendingSection.append(piece);
 }
 
 void KeptCapture::keepSectionWord(QByteArrayView word, bool hasParam, int param)
 {
-    appendWord(section, word, hasParam, param);
+    appendWord(pendingSection, word, hasParam, param);
 }
 
-QByteArray KeptCapture::takeSection()
+int KeptCapture::takeSection()
 {
-    return std::exchange(section, QByteArray());
+    if (pendingSection.isEmpty())
+        return 0;
+    sections.push_back(std::exchange(pendingSection, QByteArray()));
+    return int(sections.size());
 }
 
 int KeptCapture::withWord(int extra, QByteArrayView word, bool hasParam, int param)
 {
+    QByteArray piece;
+    appendWord(piece, word, hasParam, param);
+    return withPiece(extra, piece);
+}
+
+int KeptCapture::withPiece(int extra, QByteArrayView piece)
+{
     QByteArray rtf = extras[size_t(extra)];
     // A run of hostile input repeats a word without end: what is kept of it stays small.
-    if (rtf.size() > 512)
+    if (rtf.size() > 512 && piece.size() < 512)
         return extra;
-    appendWord(rtf, word, hasParam, param);
+    rtf.append(piece);
     const auto found = extraIds.find(rtf);
     if (found != extraIds.end())
         return found->second;
@@ -313,5 +325,275 @@ QTextFormat KeptCapture::documentFormat() const
         f.setProperty(kept::DocumentRtfProperty, parts);
     return f;
 }
+
+namespace keptWords {
+namespace {
+
+using K = KeptDestination;
+
+bool onlySpaceBetween(QByteArrayView between)
+{
+    return between.trimmed().isEmpty();
+}
+
+void addMarker(Parser& p, kept::MarkerKind kind, QByteArrayView piece, const QString& label = {},
+               const QString& toolTip = {})
+{
+    p.appendMarker(p.kept.markerFormat(p.runFormat(), kind, piece.toByteArray(), label, toolTip));
+}
+
+QByteArrayView contentOf(QByteArrayView piece)
+{
+    const std::vector<keptrtf::Group> groups = keptrtf::topGroups(piece);
+    return groups.empty() ? piece : keptrtf::groupContent(piece, groups.back());
+}
+
+void flushComment(Parser& p)
+{
+    KeptCapture& k = p.kept;
+    if (k.commentStart < 0)
+        return;
+    // Parts of a comment that no comment followed: kept as they stood.
+    addMarker(p, kept::MarkerKind::Other, k.slice(k.commentStart, k.commentEnd));
+    k.commentStart = k.commentEnd = -1;
+    k.commentAuthor.clear();
+}
+
+void closeKept(Parser& p, const GroupState& closed)
+{
+    KeptCapture& k = p.kept;
+    const qsizetype end = p.position();
+    QByteArray piece = k.slice(closed.start, end).toByteArray();
+    if (p.closingAtEnd()) {
+        // Cut off by the end of the input: closed here, so that what follows it when written
+        // stays outside.
+        piece = keptrtf::check(piece).rtf;
+        k.warn(QStringLiteral("a kept group is not closed before the end of the document: "
+                              "closed there"));
+    }
+    switch (K(closed.keptKind)) {
+    case K::Document:
+        k.keepDocumentPiece(piece);
+        return;
+    case K::Generator:
+        return;
+    case K::Section:
+        k.keepSectionPiece(piece);
+        return;
+    case K::Note: {
+        bool endnote = false;
+        const QByteArrayView content = contentOf(piece);
+        keptrtf::forEachTopWord(content, [&](QByteArrayView name, bool, int) {
+            endnote = endnote || name == "ftnalt";
+        });
+        const qsizetype start = k.noteStart >= 0 ? k.noteStart : closed.start;
+        QByteArray whole = k.slice(start, closed.start).toByteArray() + piece;
+        const QString label = k.noteLabel.isEmpty() ? k.nextNoteLabel(endnote) : k.noteLabel;
+        addMarker(p, endnote ? kept::MarkerKind::Endnote : kept::MarkerKind::Footnote, whole, label,
+                  k.plainText(content));
+        k.noteStart = -1;
+        k.noteLabel.clear();
+        return;
+    }
+    case K::CommentPart:
+        if (k.commentStart < 0)
+            k.commentStart = closed.start;
+        k.commentEnd = end;
+        if (piece.contains("atnauthor"))
+            k.commentAuthor = k.plainText(contentOf(piece));
+        return;
+    case K::Comment: {
+        const qsizetype start = k.commentStart >= 0 ? k.commentStart : closed.start;
+        QString text = k.plainText(contentOf(piece));
+        if (!k.commentAuthor.isEmpty())
+            text = k.commentAuthor + QStringLiteral(": ") + text;
+        addMarker(p, kept::MarkerKind::Annotation,
+                  k.slice(start, closed.start).toByteArray() + piece, {}, text);
+        k.commentStart = k.commentEnd = -1;
+        k.commentAuthor.clear();
+        return;
+    }
+    case K::CommentStart:
+        addMarker(p, kept::MarkerKind::AnnotationStart, piece);
+        return;
+    case K::CommentEnd:
+        addMarker(p, kept::MarkerKind::AnnotationEnd, piece);
+        return;
+    case K::BookmarkStart:
+        addMarker(p, kept::MarkerKind::BookmarkStart, piece);
+        return;
+    case K::BookmarkEnd:
+        addMarker(p, kept::MarkerKind::BookmarkEnd, piece);
+        return;
+    case K::Shape:
+        addMarker(p, kept::MarkerKind::Object, piece);
+        return;
+    default:
+        // Before the paragraph's text it is the paragraph's (\*\hyphen and the like).
+        if (p.paragraphText() == 0)
+            k.paragraphPieces.append(piece);
+        else
+            addMarker(p, kept::MarkerKind::Other, piece);
+        return;
+    }
+}
+
+void openKept(Parser& p, KeptDestination kind)
+{
+    GroupState& s = p.state.top();
+    if (kind == K::None || kind == K::Table || s.dest != Dest::Body) {
+        s.dest = Dest::Skip;
+        return;
+    }
+    const bool inDocumentGroup = p.state.all().size() == 2;
+    if (kind == K::Other && !p.bodyStarted() && inDocumentGroup)
+        kind = K::Document;
+    s.dest = Dest::Kept;
+    s.keptKind = int(kind);
+    s.keptRoot = true;
+    KeptCapture& k = p.kept;
+    if (kind == K::Note) {
+        // The mark before the note goes with it: \chftn for a number the document counts, or
+        // a few characters of text in a group of their own for an explicit mark.
+        const KeptCapture::BodyGroup& last = k.lastBodyGroup;
+        if (k.noteReference >= 0) {
+            k.noteStart = k.noteReference;
+        } else if (last.raised && last.serial == p.paragraphSerial() &&
+                   last.textEnd == p.paragraphText() && last.textEnd > last.textAt &&
+                   last.textEnd - last.textAt <= 8 && last.end <= s.start &&
+                   onlySpaceBetween(k.slice(last.end, s.start))) {
+            k.noteStart = last.start;
+            k.noteLabel = p.takeTextFrom(last.textAt);
+        }
+        k.noteReference = -1;
+    }
+    if (kind != K::CommentPart && kind != K::Comment)
+        flushComment(p);
+}
+
+} // namespace
+
+void open(Parser& p, const Word& w)
+{
+    openKept(p, KeptDestination(w.arg));
+}
+
+void unknown(Parser& p, QByteArrayView name, bool starred, const Word& w)
+{
+    GroupState& s = p.state.top();
+    if (starred) {
+        openKept(p, keptDestination(name, true));
+        return;
+    }
+    KeptCapture& k = p.kept;
+    if (name == "chftn") {
+        k.noteReference = p.state.all().size() > 1 && s.textAt == p.paragraphText() &&
+                                  s.serialAt == p.paragraphSerial()
+                              ? s.start
+                              : p.wordStart();
+        return;
+    }
+    if (s.fieldRoot &&
+        (name == "fldlock" || name == "flddirty" || name == "fldedit" || name == "fldpriv")) {
+        p.fields.addControl(s.field, name, w.hasParam, w.param);
+        return;
+    }
+    if (isSectionWord(name)) {
+        k.keepSectionWord(name, w.hasParam, w.param);
+        return;
+    }
+    if (isKeptParagraphWord(name)) {
+        s.para.block.extra = k.withWord(s.para.block.extra, name, w.hasParam, w.param);
+        return;
+    }
+    if (isKeptCharacterWord(name)) {
+        CharState& c = p.state.changeChars();
+        c.extra = k.withWord(c.extra, name, w.hasParam, w.param);
+        return;
+    }
+    if (!p.bodyStarted() && p.state.all().size() == 1)
+        k.keepDocumentWord(name, w.hasParam, w.param);
+    else if (name.startsWith("ftn") || name.startsWith("aftn"))
+        k.noteSetting(name, w.hasParam, w.param);
+}
+
+void closed(Parser& p, const GroupState& closed)
+{
+    if (p.state.empty())
+        return;
+    if (closed.keptRoot && closed.field >= 0 && p.state.top().fieldRoot) {
+        // A part of a field beside its instruction and result (\fldtitle …) stays with it.
+        p.fields.addControlRtf(closed.field, p.kept.slice(closed.start, p.position()));
+        return;
+    }
+    if (closed.keptRoot) {
+        closeKept(p, closed);
+        return;
+    }
+    const Dest outer = p.state.top().dest;
+    KeptCapture& k = p.kept;
+    const auto table = [&](kept::Property property) {
+        k.keepTable(property, k.slice(closed.start, p.position()));
+    };
+    switch (closed.dest) {
+    case Dest::FontTable:
+        if (outer != Dest::FontTable)
+            table(kept::FontTableProperty);
+        return;
+    case Dest::ColorTable:
+        table(kept::ColorTableProperty);
+        return;
+    case Dest::StyleSheet:
+        table(kept::StyleSheetProperty);
+        return;
+    case Dest::ListTable:
+        table(kept::ListTableProperty);
+        return;
+    case Dest::ListOverrideTable:
+        table(kept::ListOverrideTableProperty);
+        return;
+    case Dest::FieldInst:
+        if (outer != Dest::FieldInst && closed.field >= 0)
+            p.fields.setInstructionRtf(closed.field,
+                                       contentOf(k.slice(closed.start, p.position())));
+        return;
+    case Dest::Body:
+        break;
+    default:
+        return;
+    }
+    if (closed.fieldRoot && closed.serialAt == p.paragraphSerial() &&
+        closed.textAt == p.paragraphText()) {
+        // A field that shows nothing is kept whole where it stood.
+        addMarker(p, kept::MarkerKind::Other, k.slice(closed.start, p.position()));
+        return;
+    }
+    k.lastBodyGroup = {closed.start,      p.position(),        closed.textAt,
+                       p.paragraphText(), p.paragraphSerial(), closed.chars.vertical > 0};
+}
+
+void textArrived(Parser& p)
+{
+    p.kept.noteReference = -1;
+}
+
+void paragraphEnds(Parser& p, BlockState& block)
+{
+    flushComment(p);
+    p.kept.noteReference = -1;
+    if (const int section = p.kept.takeSection())
+        block.section = section;
+    if (!p.kept.paragraphPieces.isEmpty()) {
+        block.extra = p.kept.withPiece(block.extra, p.kept.paragraphPieces);
+        p.kept.paragraphPieces.clear();
+    }
+}
+
+void endOfBody(Parser& p)
+{
+    flushComment(p);
+}
+
+} // namespace keptWords
 
 } // namespace rtf

@@ -18,6 +18,11 @@
 // marker in the paragraph, or the controls of a paragraph or run.
 namespace rtf {
 
+class Parser;
+struct BlockState;
+struct GroupState;
+struct Word;
+
 enum class KeptDestination : std::uint8_t {
     None,     // not a kept destination: the reader reads it
     Table,    // font, colour, style and list tables: read, and kept as read
@@ -65,11 +70,14 @@ public:
     // The section being read; taken by the paragraph that starts it.
     void keepSectionPiece(QByteArrayView piece);
     void keepSectionWord(QByteArrayView word, bool hasParam, int param);
-    QByteArray takeSection();
-    void sectionEnded() { sectionSeen = true; }
+    // The section read since the last was taken, as a number for the paragraph's state; 0
+    // when there is none.
+    int takeSection();
+    const QByteArray& section(int id) const { return sections[size_t(id - 1)]; }
 
     // Controls kept with paragraphs and runs, as small numbers the reader's states compare.
     int withWord(int extra, QByteArrayView word, bool hasParam, int param);
+    int withPiece(int extra, QByteArrayView piece);
     const QByteArray& extraRtf(int extra) const { return extras[size_t(extra)]; }
 
     // The number an automatic note mark shows, counted as the document numbers its notes.
@@ -90,8 +98,8 @@ private:
     QByteArrayView input;
     QByteArray documentParts;
     QByteArray documentWords;
-    QByteArray section;
-    bool sectionSeen = false;
+    QByteArray pendingSection;
+    std::vector<QByteArray> sections;
     int documentCodePage = 1252;
     std::unordered_map<int, QByteArray> tables;
     std::vector<QByteArray> extras{QByteArray()};
@@ -101,6 +109,36 @@ private:
     int footnoteCount = 0;
     int endnoteCount = 0;
     QStringList warningList;
+
+public:
+    // What the reader's kept words track between groups (RtfKeptCapture.cpp).
+    struct BodyGroup
+    {
+        qsizetype start = -1;
+        qsizetype end = -1;
+        int textAt = 0;
+        int textEnd = 0;
+        int serial = -1;
+        bool raised = false;
+    };
+    BodyGroup lastBodyGroup;
+    qsizetype noteReference = -1; // where an automatic mark's \chftn (or its group) starts
+    qsizetype noteStart = -1;     // of the open note with its mark
+    QString noteLabel;
+    QByteArray paragraphPieces; // groups that came before the paragraph's text: kept with it
+    qsizetype commentStart = -1;
+    qsizetype commentEnd = -1;
+    QString commentAuthor;
 };
+
+// The reader's hooks for the kept parts.
+namespace keptWords {
+void open(Parser& p, const Word& w); // a destination the reader does not show; arg: its kind
+void unknown(Parser& p, QByteArrayView name, bool starred, const Word& w);
+void closed(Parser& p, const GroupState& closed);
+void textArrived(Parser& p);
+void paragraphEnds(Parser& p, BlockState& block);
+void endOfBody(Parser& p);
+} // namespace keptWords
 
 } // namespace rtf

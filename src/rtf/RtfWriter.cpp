@@ -489,7 +489,15 @@ void RtfWriter::openField(const Run& r, const QTextCharFormat& format)
     out.append(keptPiece(format.property(kept::FieldRtfProperty).toByteArray(),
                          WriteReport::Place::Field, 0));
     out.append("{\\*\\fldinst ");
-    appendEscaped(out, r.field, unicodeOnly);
+    // The instruction as read is text inside its own group: only its groups need be sound.
+    const keptrtf::Checked read =
+        keptrtf::check(format.property(kept::FieldInstructionRtfProperty).toByteArray());
+    if (read.repaired)
+        ++outcome.repaired;
+    if (!read.rtf.isEmpty())
+        out.append(read.rtf);
+    else
+        appendEscaped(out, r.field, unicodeOnly);
     out.append("}{\\fldrslt ");
     fieldOpen = true;
     openFieldId = r.fieldId;
