@@ -112,6 +112,11 @@ private slots:
     void plainTextOfPiece();
     void hostileThroughSave_data();
     void hostileThroughSave();
+    void keptPartRoundTrip_data();
+    void keptPartRoundTrip();
+    void notesNumberedAndShown();
+    void readSetupSurvivesRoundTrip();
+    void copiedNoteAndCommentPastedOnce();
 };
 
 void TestRtfKept::markerWrittenInPlace_data()
@@ -667,6 +672,194 @@ void TestRtfKept::hostileThroughSave()
     const keptrtf::Checked whole = keptrtf::check(written);
     QVERIFY(!whole.repaired);
     QCOMPARE(readBack(written), text);
+}
+
+namespace {
+
+// Fonts and colours that only the kept parts use: Courier New (\f2) and red (\cf1).
+QByteArray fixture(const QByteArray& prologue, const QByteArray& body)
+{
+    return "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}"
+           "{\\f1\\fswiss Arial;}{\\f2\\fmodern Courier New;}}"
+           "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
+           "{\\stylesheet{\\s0 Normal;}{\\s1\\qc\\b Titolo;}}\n" +
+           prologue + "\n\\pard\\plain " + body + "\\par}";
+}
+
+} // namespace
+
+void TestRtfKept::keptPartRoundTrip_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QByteArray>("part"); // what must be written once, between the words
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    const auto row = [](const char* name, const QByteArray& prologue, const QByteArray& body,
+                        const QByteArray& part, const char* before = "Prima",
+                        const char* after = "dopo") {
+        QTest::newRow(name) << fixture(prologue, body) << part << QString::fromLatin1(before)
+                            << QString::fromLatin1(after);
+    };
+    row("document properties", "{\\info{\\title Rapporto}{\\author Anna}}", "Prima dopo",
+        "{\\info{\\title Rapporto}{\\author Anna}}", "", "Prima");
+    row("page setup", "\\paperw11906\\paperh16838\\margl1134\\margr1134", "Prima dopo",
+        "\\paperw11906\\paperh16838\\margl1134\\margr1134", "", "Prima");
+    row("header naming a font and colour of its own",
+        "\\sectd{\\header\\pard\\plain{\\f2\\cf1 Intestazione}\\par}", "Prima dopo",
+        "{\\header\\pard\\plain{\\f2\\cf1 Intestazione}\\par}", "", "Prima");
+    row("section after section", "", "Prima\\sect\\sectd\\lndscpsxn\\pgwsxn16838 dopo",
+        "\\sectd\\lndscpsxn\\pgwsxn16838");
+    row("footnote", "",
+        "Prima{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} {\\f2\\cf1 Nota.}}dopo",
+        "{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} {\\f2\\cf1 Nota.}}");
+    row("footnote with its own mark", "", "Prima{\\super *}{\\footnote\\pard * Nota.}dopo",
+        "{\\super *}{\\footnote\\pard * Nota.}");
+    row("endnote", "", "Prima{\\super\\chftn}{\\footnote\\ftnalt\\pard Fine.}dopo",
+        "{\\super\\chftn}{\\footnote\\ftnalt\\pard Fine.}");
+    row("comment", "",
+        "Prima{\\*\\atnid AB}{\\*\\atnauthor Anna}\\chatn{\\*\\annotation\\pard Da rivedere.}dopo",
+        "{\\*\\atnid AB}{\\*\\atnauthor Anna}\\chatn{\\*\\annotation\\pard Da rivedere.}");
+    row("comment's range", "", "Prima{\\*\\atrfstart 1}dopo", "{\\*\\atrfstart 1}");
+    row("bookmark", "", "Prima{\\*\\bkmkstart capitolo}dopo", "{\\*\\bkmkstart capitolo}");
+    row("date field", "",
+        "Prima {\\field{\\*\\fldinst DATE \\\\@ \"dd/MM/yyyy\"}{\\fldrslt 22/12/2026}} dopo",
+        "{\\*\\fldinst DATE \\\\@ \"dd/MM/yyyy\"}{\\fldrslt ");
+    row("form field", "",
+        "Prima {\\field{\\*\\fldinst FORMTEXT {\\*\\formfield{\\fftype0\\ffname Nome}}}"
+        "{\\fldrslt Mario}} dopo",
+        "{\\*\\fldinst FORMTEXT {\\*\\formfield{\\fftype0\\ffname Nome}}}");
+    row("field that shows nothing", "", "Prima{\\field{\\*\\fldinst SET x 1}}dopo",
+        "{\\field{\\*\\fldinst SET x 1}}");
+    row("hidden text", "", "Prima{\\v nascosto}dopo", "\\v nascosto}");
+    row("unknown destination", "", "Prima{\\*\\mydest {\\f2\\cf1 x}}dopo",
+        "{\\*\\mydest {\\f2\\cf1 x}}");
+    row("unknown document destination", "{\\*\\themedata 0a0b0c}", "Prima dopo",
+        "{\\*\\themedata 0a0b0c}", "", "Prima");
+    row("shape", "", "Prima{\\shp{\\*\\shpinst\\shpleft0{\\sp{\\sn fillColor}{\\sv 255}}}}dopo",
+        "{\\shp{\\*\\shpinst\\shpleft0{\\sp{\\sn fillColor}{\\sv 255}}}}");
+    row("paragraph border", "", "\\brdrb\\brdrs\\brdrw10\\brdrcf1 Prima dopo",
+        "\\brdrb\\brdrs\\brdrw10\\brdrcf1", "", "Prima");
+    row("paragraph style", "", "\\s1\\qc\\b Prima dopo", "\\pard\\s1\\qc", "", "Prima");
+    row("character controls", "", "Prima {\\lang1040\\expnd2 parola} dopo", "\\lang1040\\expnd2");
+}
+
+void TestRtfKept::keptPartRoundTrip()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QByteArray, part);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QTextDocument first;
+    QVERIFY(rtf::readInto(first, rtf).ok());
+    const QString text = rtftest::plainText(first);
+    WriteReport report;
+    const QByteArray written = rtf::write(first, report);
+    QVERIFY(report.lost.empty());
+    QCOMPARE(report.repaired, 0);
+    QVERIFY2(occurrences(written, part) == 1, written.constData());
+    const qsizetype at = written.indexOf(part);
+    if (!before.isEmpty())
+        QVERIFY(written.lastIndexOf(before.toLatin1(), at) >= 0);
+    QVERIFY(written.indexOf(after.toLatin1(), at) > at);
+    // The tables the part names are written as read: \f2 is Courier New, \cf1 red.
+    QVERIFY(written.contains("{\\f2\\fmodern Courier New;}"));
+    QVERIFY(written.contains("{\\colortbl;\\red255\\green0\\blue0;"));
+    QVERIFY(written.contains("{\\stylesheet{\\s0 Normal;}{\\s1\\qc\\b Titolo;}}"));
+
+    QTextDocument second;
+    QVERIFY(rtf::readInto(second, written).ok());
+    QCOMPARE(rtftest::plainText(second), text);
+    QCOMPARE(rtf::write(second), written);
+}
+
+void TestRtfKept::notesNumberedAndShown()
+{
+    QTextDocument doc;
+    QVERIFY(rtf::readInto(doc, fixture("\\ftnstart3\\ftnnruc",
+                                       "Uno{\\super\\chftn}{\\footnote\\pard Prima nota.}"
+                                       " due{\\super\\chftn}{\\footnote\\pard Seconda.}"
+                                       " tre{\\super \\'86}{\\footnote\\pard Propria.}"))
+                .ok());
+    std::vector<QTextCharFormat> markers;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().objectType() == kept::markerObjectType)
+                markers.push_back(it.fragment().charFormat());
+        }
+    }
+    QCOMPARE(markers.size(), size_t(3));
+    QCOMPARE(markers[0].stringProperty(kept::MarkerLabelProperty), QStringLiteral("III"));
+    QCOMPARE(markers[1].stringProperty(kept::MarkerLabelProperty), QStringLiteral("IV"));
+    QCOMPARE(markers[2].stringProperty(kept::MarkerLabelProperty), QStringLiteral("\u2020"));
+    QCOMPARE(markers[0].stringProperty(kept::MarkerToolTipProperty), QStringLiteral("Prima nota."));
+    QCOMPARE(rtftest::plainText(doc), QStringLiteral("Uno due tre"));
+    const std::vector<Note> found = notes(doc);
+    QCOMPARE(found.size(), size_t(3));
+    QVERIFY(found[0].mark.isEmpty());
+    QCOMPARE(found[2].mark, QStringLiteral("\u2020"));
+}
+
+void TestRtfKept::readSetupSurvivesRoundTrip()
+{
+    const QByteArray rtf =
+        fixture("{\\info{\\title T}}\\paperw11906\\paperh16838\\margl1134\\facingp",
+                "\\sectd\\titlepg{\\headerf\\pard{\\f2\\cf1 Prima pagina}\\par}"
+                "{\\footer\\pard Piede\\par}Verticale\\sect\\sectd\\lndscpsxn\\pgwsxn16838"
+                "\\pghsxn11906\\sbknone Orizzontale");
+    QTextDocument doc;
+    QVERIFY(rtf::readInto(doc, rtf).ok());
+    QTextDocument back;
+    QVERIFY(rtf::readInto(back, rtf::write(doc)).ok());
+    for (const QTextDocument* d : {&doc, &back}) {
+        const DocumentSetup setup = documentSetup(*d);
+        QVERIFY(setup.hasPageSetup);
+        QVERIFY(setup.facingPages);
+        QCOMPARE(setup.sections.size(), size_t(2));
+        QCOMPARE(setup.sections[0].page.paperWidth, 11906);
+        QVERIFY(setup.sections[0].titlePage);
+        QVERIFY(setup.sections[1].page.landscape);
+        QCOMPARE(setup.sections[1].firstBlock, 1);
+        QCOMPARE(setup.sections[1].breakBefore, SectionBreak::Continuous);
+        QTextDocument header;
+        QVERIFY(rtf::readInto(
+                    header, setup.sections[0].headersFooters[size_t(HeaderFooterKind::HeaderFirst)])
+                    .ok());
+        QCOMPARE(rtftest::plainText(header), QStringLiteral("Prima pagina"));
+        QCOMPARE(rtftest::formatOf(header, QStringLiteral("Prima pagina"),
+                                   [](const QTextCharFormat& f) { return f.fontFamilies(); }),
+                 QVariant(QStringList{QStringLiteral("Courier New")}));
+        QCOMPARE(rtftest::formatOf(header, QStringLiteral("Prima pagina"),
+                                   [](const QTextCharFormat& f) { return f.foreground().color(); }),
+                 QColor(255, 0, 0));
+    }
+    QCOMPARE(rtftest::plainText(back), QStringLiteral("Verticale\nOrizzontale"));
+}
+
+void TestRtfKept::copiedNoteAndCommentPastedOnce()
+{
+    QTextDocument source;
+    QVERIFY(
+        rtf::readInto(source, fixture("", "Uno {\\super\\chftn}{\\footnote\\pard {\\f2 Nota.}} due "
+                                          "{\\*\\atnid AB}{\\*\\atnauthor Anna}\\chatn"
+                                          "{\\*\\annotation\\pard Commento.} tre"))
+            .ok());
+    QTextCursor range(&source);
+    range.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    const QByteArray copied = rtf::writeSelection(range);
+
+    // Into a document whose tables differ: its own Courier New is \f1 there.
+    QTextDocument target;
+    QVERIFY(rtf::readInto(target, "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1\\fmodern Courier New;}}"
+                                  "{\\colortbl;\\red0\\green0\\blue255;}\\pard Inizio\\par}")
+                .ok());
+    QTextCursor at(&target);
+    at.movePosition(QTextCursor::End);
+    QVERIFY(rtf::insertAt(at, copied).ok());
+    const QByteArray saved = rtf::write(target);
+    QCOMPARE(occurrences(saved, "\\footnote"), 1);
+    QCOMPARE(occurrences(saved, "\\annotation"), 1);
+    QVERIFY2(saved.contains("{\\f1 Nota.}"), saved.constData());
+    QCOMPARE(rtftest::plainText(target), QStringLiteral("InizioUno  due  tre"));
 }
 
 QTEST_MAIN(TestRtfKept)
