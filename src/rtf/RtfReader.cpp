@@ -134,6 +134,9 @@ void Parser::handleWord(const Token& t)
         unknownWord(t, wasIgnorable);
         return;
     }
+    // The document's own controls end where its first paragraph starts.
+    if (t.name.size() == 4 && t.name == "pard" && s.dest == Dest::Body)
+        started = true;
     if (info->handler && (info->scope & scopeOf(s.dest)))
         info->handler(*this, Word{t.param, t.hasParam, info->arg});
 }

@@ -77,9 +77,19 @@ void RtfWriter::readKeptTables()
         nextFont = std::max(nextFont, entry.number + 1);
         fonts.push_back({entry.number, entry.name, std::move(entry.rtf)});
     }
-    // Kept fonts name their own charsets and kept groups hold bytes of the document's code
-    // page: text of ours outside ASCII is written so that neither can misread it.
-    unicodeOnly = !fonts.empty() || codePage != 1252;
+    // Kept fonts may name charsets of their own and kept groups hold bytes of the document's
+    // code page: text of ours outside ASCII is then written so that neither can misread it.
+    unicodeOnly = codePage != 1252;
+    for (const Font& font : fonts) {
+        const std::vector<keptrtf::Group> entry = keptrtf::topGroups(font.rtf);
+        if (entry.empty())
+            continue;
+        keptrtf::forEachTopWord(keptrtf::groupContent(font.rtf, entry.front()),
+                                [&](QByteArrayView name, bool, int param) {
+                                    if (name == "fcharset" && param != 0 && param != 1)
+                                        unicodeOnly = true;
+                                });
+    }
     for (keptrtf::ColourEntry& entry :
          keptrtf::colourEntries(tables.property(ColorTableProperty).toByteArray())) {
         const int index = int(colours.size());
@@ -184,13 +194,21 @@ QByteArray RtfWriter::listTables() const
     // New lists follow the kept ones, numbered above them.
     const auto keptContent = [](const QByteArray& group) {
         const std::vector<keptrtf::Group> groups = keptrtf::topGroups(group);
-        return groups.empty() ? QByteArray()
-                              : keptrtf::groupContent(group, groups.front()).toByteArray();
+        return groups.empty()
+                   ? QByteArray()
+                   : keptrtf::groupContent(group, groups.front()).trimmed().toByteArray();
     };
-    QByteArray table = QByteArrayLiteral("{\\*\\listtable");
-    table.append(keptContent(keptListTable)).append('\n');
-    QByteArray overrides = QByteArrayLiteral("{\\*\\listoverridetable");
-    overrides.append(keptContent(keptOverrideTable)).append('\n');
+    // Written as the writer writes its own, so that a kept table comes back byte for byte.
+    const auto opened = [&](const char* head, const QByteArray& keptTable) {
+        QByteArray t(head);
+        t.append('\n');
+        const QByteArray content = keptContent(keptTable);
+        if (!content.isEmpty())
+            t.append(content).append('\n');
+        return t;
+    };
+    QByteArray table = opened("{\\*\\listtable", keptListTable);
+    QByteArray overrides = opened("{\\*\\listoverridetable", keptOverrideTable);
     for (qsizetype i = 0; i < lists.size(); ++i) {
         const QTextListFormat format = lists[i]->format();
         const int nfc = numberFormatForListStyle(format.style());
@@ -673,9 +691,13 @@ const QByteArray& RtfWriter::paragraphControls(int formatIndex)
 
     const QTextBlockFormat format = formats.value(formatIndex).toBlockFormat();
     QByteArray& c = paragraphs[formatIndex];
-    // Before the paragraph's own controls, so that these win over the style it may name.
-    c.append(keptPiece(format.property(kept::ParagraphRtfProperty).toByteArray(),
-                       WriteReport::Place::Paragraph, 0));
+    // Before the paragraph's own controls, so that these win over the style it may name; the
+    // style's character properties are no run's (each run says all of its own).
+    const QByteArray keptControls =
+        keptPiece(format.property(kept::ParagraphRtfProperty).toByteArray(),
+                  WriteReport::Place::Paragraph, 0);
+    if (!keptControls.isEmpty())
+        c.append(keptControls).append("\\plain");
     if (format.layoutDirection() == Qt::RightToLeft)
         c.append("\\rtlpar");
     const Qt::Alignment align = format.alignment();

@@ -56,7 +56,7 @@ void keepTables(QTextDocument& doc)
 {
     setRoot(doc, kept::FontTableProperty,
             QByteArray("{\\fonttbl{\\f0\\froman\\fcharset0 Times New Roman;}"
-                       "{\\f3\\fmodern\\fcharset0 Courier New;}}"));
+                       "{\\f3\\fmodern\\fcharset204 Courier New;}}"));
     setRoot(doc, kept::ColorTableProperty,
             QByteArray("{\\colortbl;\\red255\\green0\\blue0;\\red0\\green128\\blue0;}"));
 }
@@ -279,7 +279,7 @@ void TestRtfKept::paragraphControlsBeforeOwn()
     c.setBlockFormat(format);
     c.insertText(QStringLiteral("Titolo"));
     const QByteArray rtf = rtf::write(doc);
-    QVERIFY2(rtf.contains("\\pard\\s2\\brdrb\\brdrs\\brdrw10\\qc"), rtf.constData());
+    QVERIFY2(rtf.contains("\\pard\\s2\\brdrb\\brdrs\\brdrw10\\plain\\qc"), rtf.constData());
 }
 
 void TestRtfKept::characterControlsOnRun()
@@ -322,7 +322,7 @@ void TestRtfKept::keptTablesStartWrittenOnes()
     c.insertText(QStringLiteral("nuovo"), format);
     const QByteArray rtf = rtf::write(doc);
     QVERIFY2(rtf.contains("{\\fonttbl{\\f0\\froman\\fcharset0 Times New Roman;}"
-                          "{\\f3\\fmodern\\fcharset0 Courier New;}"),
+                          "{\\f3\\fmodern\\fcharset204 Courier New;}"),
              rtf.constData());
     QVERIFY(rtf.contains("{\\f4\\fnil\\fcharset0 Nuovo Font;}") ||
             rtf.contains("{\\f5\\fnil\\fcharset0 Nuovo Font;}"));
@@ -385,7 +385,7 @@ void TestRtfKept::keptListsKeepNumbers()
     QVERIFY(rtf.contains("\\ls5\\ilvl0"));
     QVERIFY(rtf.contains("\\ls6\\ilvl0"));
     QCOMPARE(occurrences(rtf, "\\listtable"), 1);
-    QVERIFY(rtf.contains("{\\*\\listtable{\\list\\listtemplateid90{\\listlevel\\levelnfc0}"
+    QVERIFY(rtf.contains("{\\*\\listtable\n{\\list\\listtemplateid90{\\listlevel\\levelnfc0}"
                          "\\listid77}"));
     QVERIFY(rtf.contains("\\listid91"));
     QVERIFY(rtf.contains("{\\listoverride\\listid77\\ls5}"));
@@ -420,7 +420,7 @@ void TestRtfKept::selectionTakesKeptTables()
     c.setPosition(4);
     c.setPosition(9, QTextCursor::KeepAnchor);
     const QByteArray rtf = rtf::writeSelection(c);
-    QVERIFY(rtf.contains("{\\f3\\fmodern\\fcharset0 Courier New;}"));
+    QVERIFY(rtf.contains("{\\f3\\fmodern\\fcharset204 Courier New;}"));
     QVERIFY(rtf.contains("{\\colortbl;\\red255\\green0\\blue0;"));
     QCOMPARE(occurrences(rtf, "{\\*\\mine{\\f3\\cf1 x}}"), 1);
 }
@@ -523,7 +523,7 @@ void TestRtfKept::pasteMergesTables()
     const QTextFrameFormat root = target.rootFrame()->frameFormat();
     QCOMPARE(root.property(kept::FontTableProperty).toByteArray(),
              QByteArray("{\\fonttbl{\\f0\\froman\\fcharset0 Times New Roman;}"
-                        "{\\f3\\fmodern\\fcharset0 Courier New;}"
+                        "{\\f3\\fmodern\\fcharset204 Courier New;}"
                         "{\\f4\\ftech\\fcharset2 Symbol;}}"));
     QCOMPARE(root.property(kept::ColorTableProperty).toByteArray(),
              QByteArray("{\\colortbl;\\red255\\green0\\blue0;\\red0\\green128\\blue0;"
@@ -739,7 +739,7 @@ void TestRtfKept::keptPartRoundTrip_data()
         "{\\shp{\\*\\shpinst\\shpleft0{\\sp{\\sn fillColor}{\\sv 255}}}}");
     row("paragraph border", "", "\\brdrb\\brdrs\\brdrw10\\brdrcf1 Prima dopo",
         "\\brdrb\\brdrs\\brdrw10\\brdrcf1", "", "Prima");
-    row("paragraph style", "", "\\s1\\qc\\b Prima dopo", "\\pard\\s1\\qc", "", "Prima");
+    row("paragraph style", "", "\\s1\\qc\\b Prima dopo", "\\pard\\s1\\plain\\qc", "", "Prima");
     row("character controls", "", "Prima {\\lang1040\\expnd2 parola} dopo", "\\lang1040\\expnd2");
 }
 
