@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 #include <QTextFormat>
 
 #include <vector>
@@ -25,6 +26,9 @@ enum class ReadError : std::uint8_t {
 struct Result
 {
     ReadError error = ReadError::None;
+    // What was read but mended on the way (a kept group the input never closed …), one line
+    // each, for a tool that reports such things; reading went through.
+    QStringList warnings;
 
     bool ok() const { return error == ReadError::None; }
 };

@@ -23,10 +23,10 @@ bool isRtf(QByteArrayView bytes)
 Result readInto(QTextDocument& doc, QByteArrayView rtf)
 {
     if (!isRtf(rtf))
-        return {ReadError::NotRtf};
+        return {ReadError::NotRtf, {}};
     RtfReader::Outcome outcome = RtfReader::read(rtf);
     if (!outcome.ok())
-        return {outcome.error};
+        return {outcome.error, {}};
     // Everything that can fail has happened: only now is the document touched.
     const bool undo = doc.isUndoRedoEnabled();
     doc.setUndoRedoEnabled(false);
@@ -48,16 +48,16 @@ Result readInto(QTextDocument& doc, QByteArrayView rtf)
     cursor.endEditBlock();
     doc.setUndoRedoEnabled(undo);
     doc.setModified(false);
-    return {};
+    return {ReadError::None, outcome.warnings};
 }
 
 Result insertAt(QTextCursor& cursor, QByteArrayView rtf)
 {
     if (!isRtf(rtf))
-        return {ReadError::NotRtf};
+        return {ReadError::NotRtf, {}};
     RtfReader::Outcome outcome = RtfReader::read(rtf);
     if (!outcome.ok())
-        return {outcome.error};
+        return {outcome.error, {}};
     // One edit block: the insertion is one undo step of the document it goes into.
     cursor.beginEditBlock();
     cursor.removeSelectedText();
@@ -66,7 +66,7 @@ Result insertAt(QTextCursor& cursor, QByteArrayView rtf)
     builder.build(cursor.block().length() <= 1);
     cursor.setPosition(builder.end().position());
     cursor.endEditBlock();
-    return {};
+    return {ReadError::None, outcome.warnings};
 }
 
 } // namespace rtf

@@ -498,6 +498,7 @@ RtfReader::Outcome RtfReader::read(QByteArrayView rtf)
     }
     Parser parser(rtf);
     outcome.document = parser.run();
+    outcome.warnings = parser.kept.warnings();
     return outcome;
 }
 

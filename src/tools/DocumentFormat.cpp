@@ -40,12 +40,18 @@ QString utf8Text(const QByteArray& bytes)
 } // namespace
 
 std::optional<QString> readDocument(QTextDocument& doc, const QByteArray& bytes,
-                                    DocumentFormat format, const QUrl& baseUrl)
+                                    DocumentFormat format, const QUrl& baseUrl,
+                                    QStringList* warnings)
 {
     doc.setBaseUrl(baseUrl);
     switch (format) {
     case DocumentFormat::Rtf: {
-        switch (rtf::readInto(doc, bytes).error) {
+        const rtf::Result result = rtf::readInto(doc, bytes);
+        if (warnings) {
+            for (const QString& warning : result.warnings)
+                warnings->append(QStringLiteral("warning: ") + warning);
+        }
+        switch (result.error) {
         case rtf::ReadError::None:
             return std::nullopt;
         case rtf::ReadError::NotRtf:

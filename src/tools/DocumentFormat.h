@@ -22,8 +22,10 @@ std::optional<DocumentFormat> formatFromName(const QString& name);
 std::optional<DocumentFormat> formatFromPath(const QString& path);
 
 // Fills doc from bytes in the given format; on failure returns a one-line reason.
+// Warnings about what was mended while reading go to warnings.
 std::optional<QString> readDocument(QTextDocument& doc, const QByteArray& bytes,
-                                    DocumentFormat format, const QUrl& baseUrl);
+                                    DocumentFormat format, const QUrl& baseUrl,
+                                    QStringList* warnings = nullptr);
 
 // Warnings, one line each, about parts of the document that were mended or could not be
 // written back whole go to warnings.

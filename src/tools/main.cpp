@@ -163,12 +163,12 @@ int main(int argc, char** argv)
     const QUrl baseUrl = input == u"-"
                              ? QUrl::fromLocalFile(QDir::currentPath() + u'/')
                              : QUrl::fromLocalFile(QFileInfo(input).absolutePath() + u'/');
-    if (const auto failure = convert::readDocument(doc, *bytes, *from, baseUrl)) {
+    QStringList warnings;
+    if (const auto failure = convert::readDocument(doc, *bytes, *from, baseUrl, &warnings)) {
         printError(QStringLiteral("%1: %2").arg(
             input == u"-" ? QStringLiteral("standard input") : input, *failure));
         return exitFailure;
     }
-    QStringList warnings;
     const QByteArray converted = convert::writeDocument(doc, *to, &warnings);
     for (const QString& warning : warnings)
         printError(warning);

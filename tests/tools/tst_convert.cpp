@@ -67,6 +67,7 @@ private slots:
     void plainTextJoinsParagraphsAndLines();
     void standardInputToStandardOutput();
     void rtfRoundTripThroughFiles();
+    void brokenKeptGroupClosedWithWarning();
     void overwritesExistingOutput();
 
 private:
@@ -207,6 +208,18 @@ void TestConvert::standardInputToStandardOutput()
     QVERIFY(r.out.startsWith("{\\rtf1\\ansi\\ansicpg1252\\deff0"));
     QVERIFY(r.out.contains(" first}\\par"));
     QVERIFY(r.out.contains(" second \\{braced\\}}\\par"));
+}
+
+void TestConvert::brokenKeptGroupClosedWithWarning()
+{
+    // The note is never closed: it is closed where the input ends, and said so.
+    const Outcome r =
+        runConvert({QStringLiteral("--to"), QStringLiteral("rtf"), QStringLiteral("-")},
+                   "{\\rtf1 prima{\\footnote nota{\\b grassetto");
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(isOneLine(r.err));
+    QVERIFY(r.err.startsWith("vantorel-convert: warning: a kept group is not closed"));
+    QVERIFY(r.out.contains("{\\footnote nota{\\b grassetto}}\\par"));
 }
 
 void TestConvert::rtfRoundTripThroughFiles()
