@@ -225,6 +225,45 @@ std::vector<Group> topGroups(QByteArrayView piece)
     return groups;
 }
 
+std::optional<Group> findGroup(QByteArrayView piece, QByteArrayView destination)
+{
+    Scanner scanner(piece);
+    std::vector<qsizetype> starts;
+    qsizetype found = -1;
+    size_t foundDepth = 0;
+    bool wantName = false;
+    for (;;) {
+        const qsizetype start = scanner.position();
+        const Spanned s = scanner.next();
+        const Token& t = s.token;
+        if (t.type == Token::Type::End)
+            break;
+        if (t.type == Token::Type::GroupStart) {
+            starts.push_back(start + s.bytes.indexOf('{'));
+            wantName = true;
+            continue;
+        }
+        if (t.type == Token::Type::GroupEnd) {
+            if (found >= 0 && starts.size() == foundDepth)
+                return Group{found, scanner.position(), destination};
+            if (!starts.empty())
+                starts.pop_back();
+            wantName = false;
+            continue;
+        }
+        if (wantName && t.type == Token::Type::Symbol && t.symbol == '*')
+            continue;
+        if (wantName && found < 0 && t.type == Token::Type::Word && t.name == destination) {
+            found = starts.back();
+            foundDepth = starts.size();
+        }
+        wantName = false;
+    }
+    if (found >= 0)
+        return Group{found, piece.size(), destination};
+    return std::nullopt;
+}
+
 QByteArrayView groupContent(QByteArrayView piece, const Group& group)
 {
     QByteArrayView inside = piece.sliced(group.begin + 1, group.end - group.begin - 1);

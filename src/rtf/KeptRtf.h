@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -35,6 +36,9 @@ struct Group
 
 // The groups at the top level of a piece, in order.
 std::vector<Group> topGroups(QByteArrayView piece);
+
+// The first group anywhere in the piece whose destination is the one given.
+std::optional<Group> findGroup(QByteArrayView piece, QByteArrayView destination);
 
 // What a group holds after its destination word, without the closing brace.
 QByteArrayView groupContent(QByteArrayView piece, const Group& group);

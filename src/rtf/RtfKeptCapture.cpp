@@ -189,7 +189,15 @@ bool isKeptParagraphWord(QByteArrayView word)
         "bgdkbdiag", "bgdkcross", "bgdkdcross", "bgdkfdiag",       "bgdkhoriz", "bgdkvert",
         "bgfdiag",   "bghoriz",   "bgvert",
     };
-    return words.count(name) || name.starts_with("brdr") || name == "brsp";
+    // A positioned frame's paragraphs (\posx, \absw …) show where they stand; their frame
+    // goes back with them.
+    return words.count(name) || name.starts_with("brdr") || name == "brsp" ||
+           startsWithAny(name,
+                         {"abs",         "posx",       "posy",        "posneg",     "pvpara",
+                          "pvmrg",       "pvpg",       "phmrg",       "phpg",       "phcol",
+                          "dxfrtext",    "dfrmtxt",    "wrapdefault", "wraparound", "wraptight",
+                          "wrapthrough", "nowrap",     "overlay",     "frmtxlrtb",  "frmtxtbrl",
+                          "frmtxbtlr",   "frmtxlrtbv", "frmtxtbrlv"});
 }
 
 bool isKeptCharacterWord(QByteArrayView word)
@@ -312,6 +320,18 @@ QString KeptCapture::plainText(QByteArrayView piece) const
     return keptrtf::plainText(piece, documentCodePage);
 }
 
+QByteArray KeptCapture::tablesRtf() const
+{
+    QByteArray rtf;
+    for (const kept::Property p :
+         {kept::FontTableProperty, kept::ColorTableProperty, kept::StyleSheetProperty,
+          kept::ListTableProperty, kept::ListOverrideTableProperty}) {
+        if (const auto it = tables.find(p); it != tables.end())
+            rtf.append(it->second);
+    }
+    return rtf;
+}
+
 QTextFormat KeptCapture::documentFormat() const
 {
     QTextFormat f;
@@ -330,6 +350,68 @@ namespace keptWords {
 namespace {
 
 using K = KeptDestination;
+
+// Text boxes in text boxes are read this deep; deeper ones are kept, not shown.
+constexpr int maxTextBoxDepth = 4;
+thread_local int textBoxDepth = 0;
+
+struct Offsets
+{
+    int chars = 0;
+    int blocks = 0;
+    int images = 0;
+};
+
+void shift(model::Container& items, const Offsets& by)
+{
+    for (model::Item& item : items) {
+        if (auto* p = std::get_if<model::Paragraph>(&item)) {
+            p->blockFormat += by.blocks;
+            p->charFormat += by.chars;
+            for (model::Run& run : p->runs) {
+                run.format += by.chars;
+                if (run.image >= 0)
+                    run.image += by.images;
+            }
+        } else if (auto* table = std::get_if<std::unique_ptr<model::Table>>(&item)) {
+            for (model::Cell& cell : (*table)->cells)
+                shift(cell.content, by);
+        } else {
+            shift(std::get<std::unique_ptr<model::Frame>>(item)->content, by);
+        }
+    }
+}
+
+// A text box's paragraphs, read as a document of their own with the document's tables, put
+// into the document being read.
+bool showTextBox(Parser& p, const QByteArray& piece)
+{
+    const std::optional<keptrtf::Group> text = keptrtf::findGroup(piece, "shptxt");
+    if (!text || p.tableLevel() > 0 || textBoxDepth >= maxTextBoxDepth)
+        return false;
+    const QByteArrayView content = keptrtf::groupContent(piece, *text);
+    const qsizetype contentStart = content.data() - piece.constData();
+    QByteArray source = QByteArrayLiteral("{\\rtf1\\ansi\\ansicpg");
+    source.append(QByteArray::number(p.tables.codePage())).append(p.kept.tablesRtf());
+    source.append('\n').append(content).append('}');
+    ++textBoxDepth;
+    model::Document box = Parser(source).run();
+    --textBoxDepth;
+    const Offsets by{int(p.doc.charFormats.size()), int(p.doc.blockFormats.size()),
+                     int(p.doc.images.size())};
+    shift(box.body, by);
+    p.doc.charFormats.insert(p.doc.charFormats.end(), box.charFormats.begin(),
+                             box.charFormats.end());
+    p.doc.blockFormats.insert(p.doc.blockFormats.end(), box.blockFormats.begin(),
+                              box.blockFormats.end());
+    p.doc.images.insert(p.doc.images.end(), box.images.begin(), box.images.end());
+    auto frame = std::make_unique<model::Frame>();
+    frame->content = std::move(box.body);
+    frame->rtfStart = piece.first(contentStart);
+    frame->rtfEnd = piece.sliced(contentStart + content.size());
+    p.addFrame(std::move(frame));
+    return true;
+}
 
 bool onlySpaceBetween(QByteArrayView between)
 {
@@ -426,7 +508,8 @@ void closeKept(Parser& p, const GroupState& closed)
         addMarker(p, kept::MarkerKind::BookmarkEnd, piece);
         return;
     case K::Shape:
-        addMarker(p, kept::MarkerKind::Object, piece);
+        if (!showTextBox(p, piece))
+            addMarker(p, kept::MarkerKind::Object, piece);
         return;
     default:
         // Before the paragraph's text it is the paragraph's (\*\hyphen and the like).
@@ -592,6 +675,22 @@ void paragraphEnds(Parser& p, BlockState& block)
 void endOfBody(Parser& p)
 {
     flushComment(p);
+}
+
+void sectionBreak(Parser& p, const Word&)
+{
+    if (p.state.top().dest != Dest::Body)
+        return;
+    if (p.paragraphText() == 0 && p.layout.tableOpen()) {
+        p.layout.ensureLevel(0);
+        return;
+    }
+    if (p.paragraphText() == 0 && p.tableLevel() == 0) {
+        const model::Container& items = p.layout.target(0);
+        if (!items.empty() && !std::holds_alternative<model::Paragraph>(items.back()))
+            return;
+    }
+    p.endParagraph();
 }
 
 } // namespace keptWords

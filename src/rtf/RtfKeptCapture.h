@@ -93,6 +93,8 @@ public:
 
     // The root frame's kept properties.
     QTextFormat documentFormat() const;
+    // The tables as read, for reading a text box's text on its own.
+    QByteArray tablesRtf() const;
 
 private:
     QByteArrayView input;
@@ -139,6 +141,8 @@ void closed(Parser& p, const GroupState& closed);
 void textArrived(Parser& p);
 void paragraphEnds(Parser& p, BlockState& block);
 void endOfBody(Parser& p);
+// \sect: ends the paragraph, unless nothing of one came since a table or text box ended
+void sectionBreak(Parser& p, const Word& w);
 } // namespace keptWords
 
 } // namespace rtf

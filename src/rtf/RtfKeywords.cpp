@@ -198,7 +198,7 @@ Map makeMap()
         {"picscaley", in(pict, pw::size, Size::ScaleY)},
         // breaks and special characters
         {"par", word(g::paragraph)},
-        {"sect", word(g::paragraph)},
+        {"sect", word(keptWords::sectionBreak)},
         {"column", word(g::paragraph)},
         {"line", word(g::character, 0x2028)},
         {"tab", word(g::character, '\t')},

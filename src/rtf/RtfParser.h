@@ -66,6 +66,9 @@ public:
     void appendMarker(const QTextCharFormat& format);
     // Takes the paragraph's text from position at on back out (a note's explicit mark).
     QString takeTextFrom(int at);
+    // A text box's paragraphs, put before the paragraph being read when nothing of it came
+    // yet, else after it: where a frame can stand next to its anchor.
+    void addFrame(std::unique_ptr<model::Frame> frame);
     // The current run's character format, as the document will hold it.
     const QTextCharFormat& runFormat() { return doc.charFormats[size_t(currentFormat())]; }
 
@@ -99,6 +102,7 @@ private:
     bool atEnd = false;
     bool started = false;
     int serial = 0;
+    std::vector<std::unique_ptr<model::Frame>> pendingFrames;
     int hiddenFormat = -1; // the marker that hidden text goes on while it lasts
     int hiddenBase = -1;
 };

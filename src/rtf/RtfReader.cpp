@@ -83,7 +83,7 @@ model::Document Parser::run()
         closeGroup();
     resolveSurrogate();
     keptWords::endOfBody(*this);
-    if (!paragraph.text.isEmpty())
+    if (!paragraph.text.isEmpty() || !pendingFrames.empty())
         finishParagraph(tableLevel());
     layout.ensureLevel(0);
     kept.setCodePage(tables.codePage());
@@ -329,6 +329,17 @@ void Parser::appendMarker(const QTextCharFormat& format)
     paragraph.text.append(QChar::ObjectReplacementCharacter);
 }
 
+void Parser::addFrame(std::unique_ptr<model::Frame> frame)
+{
+    started = true;
+    if (paragraph.text.isEmpty()) {
+        layout.ensureLevel(0);
+        layout.target(0).emplace_back(std::move(frame));
+    } else {
+        pendingFrames.push_back(std::move(frame));
+    }
+}
+
 QString Parser::takeTextFrom(int at)
 {
     if (at < 0 || at >= paragraph.text.size())
@@ -420,6 +431,9 @@ void Parser::finishParagraph(int level)
     lists.describe(s.para, paragraph);
     layout.target(level).emplace_back(std::move(paragraph));
     paragraph = model::Paragraph{};
+    for (std::unique_ptr<model::Frame>& frame : pendingFrames)
+        layout.target(level).emplace_back(std::move(frame));
+    pendingFrames.clear();
 }
 
 void Parser::endParagraph()

@@ -117,6 +117,9 @@ private slots:
     void notesNumberedAndShown();
     void readSetupSurvivesRoundTrip();
     void copiedNoteAndCommentPastedOnce();
+    void textBoxShownAndWrittenBack();
+    void sectionAfterTableOrTextBox_data();
+    void sectionAfterTableOrTextBox();
 };
 
 void TestRtfKept::markerWrittenInPlace_data()
@@ -860,6 +863,57 @@ void TestRtfKept::copiedNoteAndCommentPastedOnce()
     QCOMPARE(occurrences(saved, "\\annotation"), 1);
     QVERIFY2(saved.contains("{\\f1 Nota.}"), saved.constData());
     QCOMPARE(rtftest::plainText(target), QStringLiteral("InizioUno  due  tre"));
+}
+
+void TestRtfKept::textBoxShownAndWrittenBack()
+{
+    const QByteArray rtf =
+        fixture("", "Prima{\\shp{\\*\\shpinst\\shpleft0{\\sp{\\sn shapeType}{\\sv 202}}"
+                    "{\\shptxt \\pard {\\f2\\cf1 Nella casella}\\par}}}dopo");
+    QTextDocument doc;
+    QVERIFY(rtf::readInto(doc, rtf).ok());
+    // Shown after the paragraph it is anchored in, in a frame of its own (which Qt follows
+    // with an empty paragraph), in its font.
+    QCOMPARE(rtftest::plainText(doc), QStringLiteral("Primadopo\nNella casella\n"));
+    QCOMPARE(doc.rootFrame()->childFrames().size(), 1);
+    QCOMPARE(rtftest::formatOf(doc, QStringLiteral("Nella casella"),
+                               [](const QTextCharFormat& f) { return f.foreground().color(); }),
+             QColor(255, 0, 0));
+    const QByteArray written = rtf::write(doc);
+    const qsizetype text = written.indexOf("Nella casella");
+    QVERIFY(written.lastIndexOf("{\\shptxt ", text) > written.indexOf("dopo"));
+    QVERIFY(written.indexOf("{\\sp{\\sn shapeType}{\\sv 202}}") < text);
+    QVERIFY(written.indexOf("}}}", text) > text);
+    QTextDocument back;
+    QVERIFY(rtf::readInto(back, written).ok());
+    QCOMPARE(rtftest::plainText(back), rtftest::plainText(doc));
+    QCOMPARE(rtf::write(back), written);
+}
+
+void TestRtfKept::sectionAfterTableOrTextBox_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("after a table")
+        << QByteArray("\\trowd\\cellx2000 cella\\cell\\row\\sect\\sectd\\lndscpsxn dopo")
+        << QStringLiteral("\ncella\ndopo");
+    QTest::newRow("after a text box")
+        << QByteArray(
+               "{\\shp{\\*\\shpinst{\\shptxt \\pard casella\\par}}}\\sect\\sectd\\lndscpsxn dopo")
+        << QStringLiteral("\ncasella\ndopo");
+}
+
+void TestRtfKept::sectionAfterTableOrTextBox()
+{
+    // A section that starts right after a table or text box ends no paragraph of its own.
+    QFETCH(QByteArray, body);
+    QFETCH(QString, text);
+    QTextDocument doc;
+    QVERIFY(rtf::readInto(doc, fixture("", body)).ok());
+    QCOMPARE(rtftest::plainText(doc), text);
+    const QByteArray written = rtf::write(doc);
+    QCOMPARE(occurrences(written, "\\sectd\\lndscpsxn"), 1);
+    QCOMPARE(readBack(written), text);
 }
 
 QTEST_MAIN(TestRtfKept)
