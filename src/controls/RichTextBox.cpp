@@ -8,6 +8,7 @@
 #include "pages/PageFormat.h"
 #include "pages/PdfExport.h"
 #include "rtf/DocumentSetup.h"
+#include "rtf/KeptParts.h"
 #include "rtf/Rtf.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -26,6 +27,7 @@
 #include <QTextLayout>
 #include <QToolTip>
 
+#include <algorithm>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -111,7 +113,9 @@ class SelectionSnapshot
 {
 public:
     explicit SelectionSnapshot(const QTextCursor& c)
-        : part(c.selection()), font(c.document()->defaultFont())
+        : part(c.selection()), font(c.document()->defaultFont()),
+          // Kept parts in the copy name the fonts, colours and styles of this document's tables.
+          tables(rtf::keptTables(*c.document()))
     {
         // A fragment carries the names of its pictures, not the pictures.
         const QTextDocument& source = *c.document();
@@ -138,6 +142,7 @@ public:
     {
         auto doc = std::make_unique<QTextDocument>();
         doc->setDefaultFont(font);
+        rtf::adoptKeptTables(*doc, tables);
         for (const auto& [name, image] : pictures)
             doc->addResource(QTextDocument::ImageResource, name, image);
         QTextCursor(doc.get()).insertFragment(part);
@@ -147,6 +152,7 @@ public:
 private:
     QTextDocumentFragment part;
     QFont font;
+    QTextFormat tables;
     std::vector<std::pair<QUrl, QVariant>> pictures;
 };
 
@@ -740,9 +746,84 @@ void RichTextBox::LoadFile(const QString& path)
     notifySelection();
 }
 
+namespace {
+
+// "2 note a piè di pagina, 1 commento": what a save would lose, for the user.
+QString lostPartsText(const rtf::WriteReport& report)
+{
+    struct Name
+    {
+        const char* one;
+        const char* many;
+    };
+    using Place = rtf::WriteReport::Place;
+    using Kind = rtf::kept::MarkerKind;
+    const auto nameOf = [](const rtf::WriteReport::Lost& lost) -> Name {
+        switch (lost.place) {
+        case Place::Field:
+            return {QT_TR_NOOP("campo"), QT_TR_NOOP("campi")};
+        case Place::Run:
+            return {QT_TR_NOOP("formato di carattere"), QT_TR_NOOP("formati di carattere")};
+        case Place::Paragraph:
+            return {QT_TR_NOOP("formato di paragrafo"), QT_TR_NOOP("formati di paragrafo")};
+        case Place::Section:
+            return {QT_TR_NOOP("sezione"), QT_TR_NOOP("sezioni")};
+        case Place::Frame:
+            return {QT_TR_NOOP("casella di testo"), QT_TR_NOOP("caselle di testo")};
+        case Place::Document:
+            return {QT_TR_NOOP("proprietà del documento"), QT_TR_NOOP("proprietà del documento")};
+        case Place::Marker:
+            break;
+        }
+        switch (Kind(lost.markerKind)) {
+        case Kind::Footnote:
+            return {QT_TR_NOOP("nota a piè di pagina"), QT_TR_NOOP("note a piè di pagina")};
+        case Kind::Endnote:
+            return {QT_TR_NOOP("nota di chiusura"), QT_TR_NOOP("note di chiusura")};
+        case Kind::Annotation:
+        case Kind::AnnotationStart:
+        case Kind::AnnotationEnd:
+            return {QT_TR_NOOP("commento"), QT_TR_NOOP("commenti")};
+        case Kind::Object:
+            return {QT_TR_NOOP("oggetto"), QT_TR_NOOP("oggetti")};
+        case Kind::BookmarkStart:
+        case Kind::BookmarkEnd:
+            return {QT_TR_NOOP("segnalibro"), QT_TR_NOOP("segnalibri")};
+        case Kind::Hidden:
+            return {QT_TR_NOOP("testo nascosto"), QT_TR_NOOP("testi nascosti")};
+        case Kind::Other:
+            break;
+        }
+        return {QT_TR_NOOP("parte non riconosciuta"), QT_TR_NOOP("parti non riconosciute")};
+    };
+    std::vector<std::pair<Name, int>> counts;
+    for (const rtf::WriteReport::Lost& lost : report.lost) {
+        const Name name = nameOf(lost);
+        auto it = std::find_if(counts.begin(), counts.end(),
+                               [&](const auto& c) { return c.first.one == name.one; });
+        if (it == counts.end())
+            counts.emplace_back(name, 1);
+        else
+            ++it->second;
+    }
+    QStringList parts;
+    for (const auto& [name, count] : counts)
+        parts << QStringLiteral("%1 %2").arg(count).arg(
+            RichTextBox::tr(count == 1 ? name.one : name.many));
+    return RichTextBox::tr("Il documento contiene parti che non si possono salvare (%1); "
+                           "il file non è stato modificato.")
+        .arg(parts.join(QStringLiteral(", ")));
+}
+
+} // namespace
+
 void RichTextBox::SaveFile(const QString& path)
 {
-    const QByteArray bytes = rtf::write(*document());
+    rtf::WriteReport report;
+    const QByteArray bytes = rtf::write(*document(), report);
+    // Never saved short: the old file stays as it was.
+    if (!report.lost.empty())
+        throw ControlError(ControlError::FileError, lostPartsText(report));
     QSaveFile f(path);
     // Where the folder refuses the temporary file, a file the user may write is written in
     // place: not atomic, but it is what the user asked for.

@@ -45,6 +45,31 @@ enum Property {
 
     // On the root frame's format.
     DocumentRtfProperty, // QByteArray: the document's kept groups and controls, as RTF
+    // The tables that kept parts refer to by number, as read ({\fonttbl …} and so on). The
+    // writer starts its own tables from them, so that every \fN, \cfN, \sN and \lsN kept
+    // elsewhere still names what it named.
+    FontTableProperty,
+    ColorTableProperty,
+    StyleSheetProperty,
+    ListTableProperty,
+    ListOverrideTableProperty,
+    CodePageProperty, // int: the document's \ansicpg, which kept \'hh bytes are in
+
+    // On a QTextListFormat: the \lsN the list was read from.
+    ListOverrideProperty,
+
+    // On the format of a frame that shows a text box's or shape's paragraphs: the shape's RTF
+    // before and after its text, so that the text is written back inside its shape.
+    FrameRtfStartProperty,
+    FrameRtfEndProperty,
+
+    // On a run's char format: character controls the document cannot show (\csN, \lang,
+    // \expnd …), written back verbatim after the run's own.
+    CharacterRtfProperty,
+
+    // On the char format of a field's shown result: the field's instruction as read, with any
+    // groups in it (nested fields, form field data), written back in place of the plain one.
+    FieldInstructionRtfProperty,
 };
 
 } // namespace rtf::kept

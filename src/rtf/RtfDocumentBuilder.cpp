@@ -1,8 +1,10 @@
 #include "RtfDocumentBuilder.h"
 
+#include "KeptParts.h"
 #include "RtfUnits.h"
 
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextList>
 #include <QTextTable>
 #include <QUrl>
@@ -27,11 +29,12 @@ void RtfDocumentBuilder::addContainer(const model::Container& items, bool applyF
 {
     bool first = true;
     for (const model::Item& item : items) {
-        if (const auto* p = std::get_if<model::Paragraph>(&item)) {
+        if (const auto* p = std::get_if<model::Paragraph>(&item))
             addParagraph(*p, !first || applyFirstFormat);
-        } else {
-            addTable(*std::get<std::unique_ptr<model::Table>>(item));
-        }
+        else if (const auto* table = std::get_if<std::unique_ptr<model::Table>>(&item))
+            addTable(**table);
+        else
+            addFrame(*std::get<std::unique_ptr<model::Frame>>(item));
         first = false;
     }
 }
@@ -80,6 +83,8 @@ void RtfDocumentBuilder::addToList(const model::ListItem& item)
     QTextListFormat format;
     format.setStyle(item.style);
     format.setIndent(item.level + 1);
+    if (item.list > 0)
+        format.setProperty(kept::ListOverrideProperty, item.list);
     lists[key] = cursor.createList(format);
 }
 
@@ -110,6 +115,28 @@ void RtfDocumentBuilder::addTable(const model::Table& table)
             t->mergeCells(cell.row, cell.column, cell.rowSpan, cell.columnSpan);
     }
     cursor = t->lastCursorPosition();
+    cursor.movePosition(QTextCursor::NextCharacter);
+    blockUsed = false;
+}
+
+} // namespace rtf
+
+namespace rtf {
+
+void RtfDocumentBuilder::addFrame(const model::Frame& frame)
+{
+    QTextFrameFormat format;
+    format.setBorder(1);
+    format.setPadding(4);
+    format.setProperty(kept::FrameRtfStartProperty, frame.rtfStart);
+    format.setProperty(kept::FrameRtfEndProperty, frame.rtfEnd);
+    QTextFrame* f = cursor.insertFrame(format);
+    const auto savedLists = std::move(lists);
+    lists.clear();
+    blockUsed = false;
+    addContainer(frame.content, true);
+    lists = savedLists;
+    cursor = f->lastCursorPosition();
     cursor.movePosition(QTextCursor::NextCharacter);
     blockUsed = false;
 }

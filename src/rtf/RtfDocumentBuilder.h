@@ -27,6 +27,7 @@ private:
     void addContainer(const model::Container& items, bool applyFirstFormat);
     void addParagraph(const model::Paragraph& p, bool applyFormat);
     void addTable(const model::Table& table);
+    void addFrame(const model::Frame& frame);
     void addToList(const model::ListItem& item);
 
     const model::Document& doc;

@@ -176,16 +176,26 @@ void paragraphStyle(Parser& p, const Word& w)
         return;
     }
     const DocumentTables::Style* style = p.tables.style(w.param);
-    if (!style)
+    if (!style) {
+        if (s.dest == Dest::Body)
+            s.para.block.extra = p.kept.withWord(s.para.block.extra, "s", true, w.param);
         return;
+    }
     BlockState& b = s.para.block;
     const bool pageBreak = b.pageBreakBefore;
+    const int extra = b.extra;
+    const int section = b.section;
     b = style->block;
     b.pageBreakBefore = b.pageBreakBefore || pageBreak;
+    // The style's number is kept with the paragraph: the style sheet is written back as read.
+    b.extra = s.dest == Dest::Body ? p.kept.withWord(extra, "s", true, w.param) : extra;
+    b.section = section;
     CharState& c = p.state.changeChars();
     const int link = c.link;
+    const int field = c.field;
     c = style->chars;
     c.link = link;
+    c.field = field;
     p.refreshCodePage();
 }
 

@@ -83,7 +83,7 @@ constexpr qsizetype maxBytesPerUnit = 9;
 
 } // namespace
 
-void appendEscaped(QByteArray& out, QStringView text)
+void appendEscaped(QByteArray& out, QStringView text, bool unicodeOnly)
 {
     const qsizetype start = out.size();
     out.resize(start + text.size() * maxBytesPerUnit);
@@ -124,11 +124,11 @@ void appendEscaped(QByteArray& out, QStringView text)
         }
         if (u < 0x20 || (u >= 0x7F && u < 0xA0))
             continue;
-        if (u < 0x100) {
+        if (u < 0x100 && !unicodeOnly) {
             p = putHexEscape(p, u);
             continue;
         }
-        if (const quint8 byte = extras.byteOf(u)) {
+        if (const quint8 byte = unicodeOnly ? 0 : extras.byteOf(u)) {
             p = putHexEscape(p, byte);
             continue;
         }

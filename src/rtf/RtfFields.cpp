@@ -72,6 +72,26 @@ void Fields::appendInstruction(int field, QStringView text)
     instructions[size_t(field)] += text;
 }
 
+void Fields::addControl(int field, QByteArrayView word, bool hasParam, int param)
+{
+    QByteArray& c = fieldControls[field];
+    c.append('\\').append(word);
+    if (hasParam)
+        c.append(QByteArray::number(param));
+}
+
+QByteArray Fields::controls(int field) const
+{
+    const auto it = fieldControls.find(field);
+    return it == fieldControls.end() ? QByteArray() : it->second;
+}
+
+QByteArray Fields::instructionRtfOf(int field) const
+{
+    const auto it = instructionRtf.find(field);
+    return it == instructionRtf.end() ? QByteArray() : it->second;
+}
+
 int Fields::linkFor(int field)
 {
     QString target = hyperlinkTarget(instructions[size_t(field)]);
@@ -86,8 +106,12 @@ namespace fieldWords {
 void field(Parser& p, const Word&)
 {
     GroupState& s = p.state.top();
-    if (s.dest == Dest::Body)
+    if (s.dest == Dest::Body) {
         s.field = p.fields.open();
+        s.fieldRoot = true;
+        s.textAt = p.paragraphText();
+        s.serialAt = p.paragraphSerial();
+    }
 }
 
 void instruction(Parser& p, const Word&)
@@ -103,6 +127,8 @@ void result(Parser& p, const Word&)
         return;
     if (const int link = p.fields.linkFor(s.field); link >= 0)
         p.state.changeChars().link = link;
+    else
+        p.state.changeChars().field = s.field; // kept: its result shows, its instruction stays
 }
 
 } // namespace fieldWords

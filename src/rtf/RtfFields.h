@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringView>
 
+#include <QByteArray>
+
+#include <unordered_map>
 #include <vector>
 
 namespace rtf {
@@ -22,9 +25,21 @@ public:
     // The link the field's result shows, or -1 when the field is not a HYPERLINK.
     int linkFor(int field);
     const QString& link(int n) const { return links[size_t(n)]; }
+    const QString& instruction(int field) const { return instructions[size_t(field)]; }
+    // The field's own controls (\fldlock …), kept as read.
+    void addControl(int field, QByteArrayView word, bool hasParam, int param);
+    QByteArray controls(int field) const;
+    void addControlRtf(int field, QByteArrayView rtf) { fieldControls[field].append(rtf); }
+    void setInstructionRtf(int field, QByteArrayView rtf)
+    {
+        instructionRtf[field] = rtf.toByteArray();
+    }
+    QByteArray instructionRtfOf(int field) const;
 
 private:
     std::vector<QString> instructions;
+    std::unordered_map<int, QByteArray> fieldControls;
+    std::unordered_map<int, QByteArray> instructionRtf;
     std::vector<QString> links;
 };
 

@@ -1,7 +1,9 @@
 #include "RtfFormats.h"
 
+#include "KeptParts.h"
 #include "RtfDocumentTables.h"
 #include "RtfFields.h"
+#include "RtfKeptCapture.h"
 #include "RtfKeywords.h"
 #include "RtfParser.h"
 #include "RtfUnits.h"
@@ -18,6 +20,7 @@ size_t CharStateHash::operator()(const CharState& c) const
 {
     size_t h = size_t(c.font) * 1000003u ^ size_t(c.size) * 7919u;
     h ^= (size_t(c.foreground) << 20) ^ (size_t(c.background) << 8) ^ size_t(c.link) * 31u;
+    h ^= size_t(c.field) * 40503u ^ size_t(c.extra) * 2654435761u;
     const unsigned flags = (c.bold ? 1u : 0u) | (c.italic ? 2u : 0u) | (c.underline ? 4u : 0u) |
                            (c.strike ? 8u : 0u) | (c.caps ? 16u : 0u) | (c.smallCaps ? 32u : 0u) |
                            unsigned(c.vertical + 1) << 6;
@@ -30,12 +33,13 @@ size_t BlockStateHash::operator()(const BlockState& b) const
     h = h * 131u + size_t(b.firstIndent);
     h = h * 131u + size_t(b.spaceBefore) * 7u + size_t(b.spaceAfter);
     h = h * 131u + size_t(b.lineSpacing);
+    h = h * 131u + size_t(b.extra) * 7u + size_t(b.section);
     return h * 8u + size_t(b.align) * 2u + (b.lineMultiple ? 1u : 0u) +
            (b.pageBreakBefore ? 16u : 0u);
 }
 
 int FormatCache::charFormat(const CharState& c, const DocumentTables& tables, const Fields& fields,
-                            model::Document& doc)
+                            const KeptCapture& kept, model::Document& doc)
 {
     const auto it = charFormatIds.find(c);
     if (it != charFormatIds.end())
@@ -71,13 +75,23 @@ int FormatCache::charFormat(const CharState& c, const DocumentTables& tables, co
         f.setAnchor(true);
         f.setAnchorHref(fields.link(c.link));
     }
+    if (c.field >= 0) {
+        f.setProperty(kept::FieldInstructionProperty, fields.instruction(c.field));
+        f.setProperty(kept::FieldIdProperty, c.field + 1);
+        if (!fields.controls(c.field).isEmpty())
+            f.setProperty(kept::FieldRtfProperty, fields.controls(c.field));
+        if (const QByteArray rtf = fields.instructionRtfOf(c.field); !rtf.isEmpty())
+            f.setProperty(kept::FieldInstructionRtfProperty, rtf);
+    }
+    if (c.extra > 0)
+        f.setProperty(kept::CharacterRtfProperty, kept.extraRtf(c.extra));
     const int index = int(doc.charFormats.size());
     doc.charFormats.push_back(f);
     charFormatIds.emplace(c, index);
     return index;
 }
 
-int FormatCache::blockFormat(const BlockState& b, model::Document& doc)
+int FormatCache::blockFormat(const BlockState& b, const KeptCapture& kept, model::Document& doc)
 {
     const auto it = blockFormatIds.find(b);
     if (it != blockFormatIds.end())
@@ -117,6 +131,10 @@ int FormatCache::blockFormat(const BlockState& b, model::Document& doc)
     }
     if (b.pageBreakBefore)
         f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    if (b.extra > 0)
+        f.setProperty(kept::ParagraphRtfProperty, kept.extraRtf(b.extra));
+    if (b.section > 0)
+        f.setProperty(kept::SectionProperty, kept.section(b.section));
     const int index = int(doc.blockFormats.size());
     doc.blockFormats.push_back(f);
     blockFormatIds.emplace(b, index);
@@ -129,8 +147,10 @@ void plain(Parser& p, const Word&)
 {
     CharState& c = p.state.changeChars();
     const int link = c.link;
+    const int field = c.field;
     c = CharState{};
     c.link = link;
+    c.field = field;
     p.refreshCodePage();
 }
 

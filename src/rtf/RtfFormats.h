@@ -9,6 +9,7 @@ namespace rtf {
 
 class DocumentTables;
 class Fields;
+class KeptCapture;
 class Parser;
 struct Word;
 
@@ -28,8 +29,8 @@ class FormatCache
 {
 public:
     int charFormat(const CharState& chars, const DocumentTables& tables, const Fields& fields,
-                   model::Document& doc);
-    int blockFormat(const BlockState& block, model::Document& doc);
+                   const KeptCapture& kept, model::Document& doc);
+    int blockFormat(const BlockState& block, const KeptCapture& kept, model::Document& doc);
 
 private:
     std::unordered_map<CharState, int, CharStateHash> charFormatIds;

@@ -34,6 +34,11 @@ KeywordInfo destination(WordHandler handler)
     return {handler, 0, anyDestination};
 }
 
+KeywordInfo destination(WordHandler handler, KeptDestination kind)
+{
+    return {handler, int(kind), anyDestination};
+}
+
 template <typename E> KeywordInfo word(WordHandler handler, E arg, Scope scope = formatting)
 {
     return {handler, int(arg), scope};
@@ -193,7 +198,7 @@ Map makeMap()
         {"picscaley", in(pict, pw::size, Size::ScaleY)},
         // breaks and special characters
         {"par", word(g::paragraph)},
-        {"sect", word(g::paragraph)},
+        {"sect", word(keptWords::sectionBreak)},
         {"column", word(g::paragraph)},
         {"line", word(g::character, 0x2028)},
         {"tab", word(g::character, '\t')},
@@ -310,7 +315,9 @@ Map makeMap()
                              "comment",
                              "keywords",
                              "doccomm"})
-        m.emplace(name, destination(g::skip));
+        m.emplace(name, keptDestination(name, false) == KeptDestination::None
+                            ? destination(g::skip)
+                            : destination(keptWords::open, keptDestination(name, false)));
     for (const char* name :
          {"uld", "uldash", "uldashd", "uldashdd", "uldb", "ulhwave", "ulldash", "ulth", "ulthd",
           "ulthdash", "ulthdashd", "ulthdashdd", "ulthldash", "ululdbwave", "ulw", "ulwave"})
@@ -324,10 +331,7 @@ Map makeMap()
 constinit const std::array<DestinationInfo, size_t(Dest::Count)> destinations = [] {
     std::array<DestinationInfo, size_t(Dest::Count)> d{};
     auto at = [&d](Dest dest) -> DestinationInfo& { return d[size_t(dest)]; };
-    at(Dest::Body).text = [](Parser& p, QByteArrayView bytes) {
-        if (!p.state.top().chars.hidden)
-            p.queueText(bytes);
-    };
+    at(Dest::Body).text = [](Parser& p, QByteArrayView bytes) { p.queueText(bytes); };
     at(Dest::FieldInst).text = [](Parser& p, QByteArrayView bytes) { p.queueText(bytes); };
     at(Dest::FontTable) = {documentWords::fontTableText, documentWords::closeFontTable};
     at(Dest::ColorTable).text = documentWords::colorTableText;

@@ -34,7 +34,8 @@ constexpr Scope scopeOf(Dest dest)
 }
 
 // Every destination but a skipped one: the words that open destinations.
-constexpr Scope anyDestination = Scope(((1u << unsigned(Dest::Count)) - 1) & ~scopeOf(Dest::Skip));
+constexpr Scope anyDestination =
+    Scope(((1u << unsigned(Dest::Count)) - 1) & ~scopeOf(Dest::Skip) & ~scopeOf(Dest::Kept));
 // Also inside a skipped destination (\ud, \result end a skipped \upr or \object).
 constexpr Scope evenSkipped = anyDestination | scopeOf(Dest::Skip);
 // The destinations that carry formatting: the body and the ones whose state is kept or whose

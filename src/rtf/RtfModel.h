@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 #include <QTextBlockFormat>
@@ -40,8 +41,17 @@ struct Paragraph
 };
 
 struct Table;
-using Item = std::variant<Paragraph, std::unique_ptr<Table>>;
+struct Frame;
+using Item = std::variant<Paragraph, std::unique_ptr<Table>, std::unique_ptr<Frame>>;
 using Container = std::vector<Item>;
+
+// A text box's or shape's paragraphs, shown at its anchor and written back inside its shape.
+struct Frame
+{
+    Container content;
+    QByteArray rtfStart; // the shape's RTF before its text
+    QByteArray rtfEnd;   // and after it
+};
 
 struct Cell
 {
@@ -75,6 +85,8 @@ struct Document
     std::vector<QTextCharFormat> charFormats;
     std::vector<QTextBlockFormat> blockFormats;
     std::vector<Image> images;
+    // What goes on the root frame's format: the kept tables and document parts (KeptParts.h).
+    QTextFormat kept;
 };
 
 } // namespace rtf::model

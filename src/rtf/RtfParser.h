@@ -3,6 +3,7 @@
 #include "RtfDocumentTables.h"
 #include "RtfFields.h"
 #include "RtfFormats.h"
+#include "RtfKeptCapture.h"
 #include "RtfLists.h"
 #include "RtfModel.h"
 #include "RtfPictures.h"
@@ -34,6 +35,7 @@ public:
     Lists lists;
     Pictures pictures;
     TableAssembly layout;
+    KeptCapture kept;
 
     // The code page of the innermost group again, after its font or the tables changed.
     void refreshCodePage();
@@ -53,6 +55,23 @@ public:
     // Bytes of text for the body or a field instruction, decoded once the state changes.
     void queueText(QByteArrayView bytes);
 
+    // For the kept parts: where the reader is in the input, and the paragraph being read.
+    qsizetype position() const { return atEnd ? inputSize : tokenizer.position(); }
+    qsizetype wordStart() const { return tokenStart; }
+    bool closingAtEnd() const { return atEnd; }
+    bool bodyStarted() const { return started; }
+    int paragraphText() const { return int(paragraph.text.size()); }
+    int paragraphSerial() const { return serial; }
+    // A marker in the paragraph, with the character format given.
+    void appendMarker(const QTextCharFormat& format);
+    // Takes the paragraph's text from position at on back out (a note's explicit mark).
+    QString takeTextFrom(int at);
+    // A text box's paragraphs, put before the paragraph being read when nothing of it came
+    // yet, else after it: where a frame can stand next to its anchor.
+    void addFrame(std::unique_ptr<model::Frame> frame);
+    // The current run's character format, as the document will hold it.
+    const QTextCharFormat& runFormat() { return doc.charFormats[size_t(currentFormat())]; }
+
 private:
     void handleWord(const Token& t);
     void handleSymbol(unsigned char symbol);
@@ -64,6 +83,8 @@ private:
     void routeText(QStringView text, Dest dest);
     void appendBody(QStringView text);
     void appendUnit(char16_t unit);
+    void appendHidden(QStringView text);
+    void unknownWord(const Token& t, bool starred);
     int currentFormat();
 
     RtfTokenizer tokenizer;
@@ -73,9 +94,17 @@ private:
     QByteArray pending;
     int pendingCodePage = 0;
     Dest pendingDest = Dest::Body;
-    int runFormat = 0;
+    int runFormatIndex = 0;
     model::Paragraph paragraph;
     bool pageBreakPending = false;
+    qsizetype tokenStart = 0;
+    qsizetype inputSize = 0;
+    bool atEnd = false;
+    bool started = false;
+    int serial = 0;
+    std::vector<std::unique_ptr<model::Frame>> pendingFrames;
+    int hiddenFormat = -1; // the marker that hidden text goes on while it lasts
+    int hiddenBase = -1;
 };
 
 // The words of groups, Unicode and breaks, handled by the parser itself.

@@ -10,11 +10,15 @@ namespace {
 constexpr qsizetype maxInput = qsizetype(1) << 30;
 } // namespace
 
-Parser::Parser(QByteArrayView input) : layout(doc.body), tokenizer(input) {}
+Parser::Parser(QByteArrayView input)
+    : layout(doc.body), kept(input), tokenizer(input), inputSize(input.size())
+{
+}
 
 model::Document Parser::run()
 {
     for (;;) {
+        tokenStart = tokenizer.position();
         const Token t = tokenizer.next();
         if (t.type == Token::Type::End)
             break;
@@ -74,18 +78,32 @@ model::Document Parser::run()
         return std::move(doc);
     flush();
     state.forgetExtraDepth();
+    atEnd = true;
     while (state.hasOpenGroups())
         closeGroup();
     resolveSurrogate();
-    if (!paragraph.text.isEmpty())
+    keptWords::endOfBody(*this);
+    if (!paragraph.text.isEmpty() || !pendingFrames.empty())
         finishParagraph(tableLevel());
     layout.ensureLevel(0);
+    kept.setCodePage(tables.codePage());
+    doc.kept = kept.documentFormat();
     return std::move(doc);
 }
 
 void Parser::openGroup()
 {
     state.push();
+    if (state.empty())
+        return;
+    GroupState& s = state.top();
+    s.start = tokenizer.position() - 1;
+    s.textAt = paragraphText();
+    s.serialAt = serial;
+    s.keptRoot = false;
+    s.fieldRoot = false;
+    if (s.dest != Dest::Kept)
+        s.keptKind = 0;
 }
 
 void Parser::closeGroup()
@@ -96,6 +114,7 @@ void Parser::closeGroup()
     ignorable = false;
     if (const auto close = destinationInfo(closed.dest).close)
         close(*this, closed);
+    keptWords::closed(*this, closed);
 }
 
 void Parser::refreshCodePage()
@@ -112,13 +131,26 @@ void Parser::handleWord(const Token& t)
     flush();
     GroupState& s = state.top();
     if (!info) {
-        // An unknown word after \* names a destination to skip.
-        if (wasIgnorable)
-            s.dest = Dest::Skip;
+        unknownWord(t, wasIgnorable);
         return;
     }
+    // The document's own controls end where its first paragraph starts.
+    if (t.name.size() == 4 && t.name == "pard" && s.dest == Dest::Body)
+        started = true;
     if (info->handler && (info->scope & scopeOf(s.dest)))
         info->handler(*this, Word{t.param, t.hasParam, info->arg});
+}
+
+void Parser::unknownWord(const Token& t, bool starred)
+{
+    GroupState& s = state.top();
+    if (s.dest == Dest::Body) {
+        keptWords::unknown(*this, t.name, starred, Word{t.param, t.hasParam, 0});
+        return;
+    }
+    // An unknown word after \* names a destination to skip.
+    if (starred && s.dest != Dest::Kept)
+        s.dest = Dest::Skip;
 }
 
 void Parser::handleSymbol(unsigned char symbol)
@@ -136,7 +168,7 @@ void Parser::handleSymbol(unsigned char symbol)
     }
     flush();
     ignorable = false;
-    if (state.top().dest == Dest::Skip)
+    if (state.top().dest == Dest::Skip || state.top().dest == Dest::Kept)
         return;
     switch (symbol) {
     case '*':
@@ -241,8 +273,8 @@ void Parser::resolveSurrogate()
 int Parser::currentFormat()
 {
     if (state.takeCharsChanged())
-        runFormat = formats.charFormat(state.top().chars, tables, fields, doc);
-    return runFormat;
+        runFormatIndex = formats.charFormat(state.top().chars, tables, fields, kept, doc);
+    return runFormatIndex;
 }
 
 void Parser::appendBody(QStringView text)
@@ -251,14 +283,79 @@ void Parser::appendBody(QStringView text)
         return;
     if (pendingHigh != 0)
         resolveSurrogate();
-    if (state.top().chars.hidden)
+    if (state.top().chars.hidden) {
+        appendHidden(text);
         return;
+    }
+    started = true;
+    hiddenFormat = -1;
+    keptWords::textArrived(*this);
     const int format = currentFormat();
     if (paragraph.runs.empty() || paragraph.runs.back().format != format ||
         paragraph.runs.back().image >= 0)
         paragraph.runs.push_back({0, format, -1});
     paragraph.text.append(text);
     paragraph.runs.back().length += int(text.size());
+}
+
+void Parser::appendHidden(QStringView text)
+{
+    // Hidden text is one marker for as long as it lasts in the paragraph, holding its text.
+    const int base = currentFormat();
+    if (hiddenFormat >= 0 && hiddenBase == base && !paragraph.runs.empty() &&
+        paragraph.runs.back().format == hiddenFormat) {
+        QTextCharFormat& marker = doc.charFormats[size_t(hiddenFormat)];
+        marker.setProperty(kept::MarkerTextProperty,
+                           marker.stringProperty(kept::MarkerTextProperty) + text.toString());
+        return;
+    }
+    QTextCharFormat marker =
+        kept.markerFormat(doc.charFormats[size_t(base)], kept::MarkerKind::Hidden, {});
+    marker.clearProperty(kept::MarkerRtfProperty);
+    marker.setProperty(kept::MarkerTextProperty, text.toString());
+    appendMarker(marker);
+    hiddenFormat = paragraph.runs.back().format;
+    hiddenBase = base;
+}
+
+void Parser::appendMarker(const QTextCharFormat& format)
+{
+    resolveSurrogate();
+    started = true;
+    hiddenFormat = -1;
+    const int index = int(doc.charFormats.size());
+    doc.charFormats.push_back(format);
+    paragraph.runs.push_back({1, index, -1});
+    paragraph.text.append(QChar::ObjectReplacementCharacter);
+}
+
+void Parser::addFrame(std::unique_ptr<model::Frame> frame)
+{
+    started = true;
+    if (paragraph.text.isEmpty()) {
+        layout.ensureLevel(0);
+        layout.target(0).emplace_back(std::move(frame));
+    } else {
+        pendingFrames.push_back(std::move(frame));
+    }
+}
+
+QString Parser::takeTextFrom(int at)
+{
+    if (at < 0 || at >= paragraph.text.size())
+        return {};
+    const QString taken = paragraph.text.mid(at);
+    paragraph.text.truncate(at);
+    int length = 0;
+    for (size_t i = 0; i < paragraph.runs.size(); ++i) {
+        if (length + paragraph.runs[i].length > at) {
+            paragraph.runs[i].length = at - length;
+            paragraph.runs.resize(paragraph.runs[i].length > 0 ? i + 1 : i);
+            break;
+        }
+        length += paragraph.runs[i].length;
+    }
+    return taken;
 }
 
 void Parser::appendUnit(char16_t unit)
@@ -304,6 +401,8 @@ void Parser::insertImage()
     if (image < 0)
         return;
     resolveSurrogate();
+    started = true;
+    hiddenFormat = -1;
     paragraph.runs.push_back({1, currentFormat(), image});
     paragraph.text.append(QChar::ObjectReplacementCharacter);
 }
@@ -323,11 +422,18 @@ void Parser::finishParagraph(int level)
         block.pageBreakBefore = true;
         pageBreakPending = false;
     }
-    paragraph.blockFormat = formats.blockFormat(block, doc);
+    keptWords::paragraphEnds(*this, block);
+    started = true;
+    hiddenFormat = -1;
+    ++serial;
+    paragraph.blockFormat = formats.blockFormat(block, kept, doc);
     paragraph.charFormat = currentFormat();
     lists.describe(s.para, paragraph);
     layout.target(level).emplace_back(std::move(paragraph));
     paragraph = model::Paragraph{};
+    for (std::unique_ptr<model::Frame>& frame : pendingFrames)
+        layout.target(level).emplace_back(std::move(frame));
+    pendingFrames.clear();
 }
 
 void Parser::endParagraph()
@@ -406,6 +512,7 @@ RtfReader::Outcome RtfReader::read(QByteArrayView rtf)
     }
     Parser parser(rtf);
     outcome.document = parser.run();
+    outcome.warnings = parser.kept.warnings();
     return outcome;
 }
 

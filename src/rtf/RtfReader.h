@@ -58,6 +58,7 @@ public:
     {
         ReadError error = ReadError::None;
         model::Document document;
+        QStringList warnings;
 
         bool ok() const { return error == ReadError::None; }
     };

@@ -26,6 +26,7 @@ enum class Dest : std::uint8_t {
     ListOverrideTable,
     ListOverride,
     LegacyPn,
+    Kept, // a group the document cannot show, cut from the input whole when it closes
     Count
 };
 
@@ -36,6 +37,8 @@ struct CharState
     int foreground = 0;
     int background = 0;
     int link = -1;
+    int field = -1;           // the field whose result this is (not for HYPERLINK: that is link)
+    int extra = 0;            // kept character controls (RtfKeptCapture)
     std::int8_t vertical = 0; // 1 superscript, -1 subscript
     bool bold = false;
     bool italic = false;
@@ -61,6 +64,8 @@ struct BlockState
     bool lineMultiple = false;
     bool pageBreakBefore = false;
     Align align = Align::Left;
+    int extra = 0;   // kept paragraph controls (RtfKeptCapture)
+    int section = 0; // the kept section this paragraph starts, if any
 
     bool operator==(const BlockState&) const = default;
 };
@@ -85,6 +90,14 @@ struct GroupState
     Dest dest = Dest::Body;
     Dest restore = Dest::Body; // what \ud or \result turns a skipped \upr or \object into
     bool canRestore = false;
+    // Where the group's opening brace stands in the input, and how much text the paragraph
+    // held then: kept groups are cut from there, a note's explicit mark found by it.
+    qsizetype start = 0;
+    int textAt = 0;
+    int serialAt = 0;      // the paragraph it opened in
+    int keptKind = 0;      // the KeptDestination (or the kept table) this group opened
+    bool keptRoot = false; // the group is a kept part's own, not a group inside one
+    bool fieldRoot = false;
 };
 
 // The open groups, innermost last. Groups nested deeper than the limit share the state of the

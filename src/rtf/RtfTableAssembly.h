@@ -22,6 +22,8 @@ public:
 
     // The container paragraphs of the given level go into.
     model::Container& target(int level);
+    // A table is still open at the top level (it ends at the next paragraph outside it).
+    bool tableOpen() const { return !tables.empty(); }
     // Opens or closes tables until exactly `level` are open.
     void ensureLevel(int level);
 

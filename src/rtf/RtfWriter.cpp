@@ -1,9 +1,13 @@
 #include "RtfWriter.h"
 
+#include "KeptParts.h"
+#include "KeptRtf.h"
 #include "RtfEscape.h"
 #include "RtfHex.h"
 #include "RtfListNumbers.h"
 #include "RtfUnits.h"
+
+#include <algorithm>
 
 #include <QBuffer>
 #include <QImage>
@@ -54,51 +58,161 @@ RtfWriter::RtfWriter(const QTextDocument& document, const QTextDocument* imageSo
     defaultFamily = font.family();
     if (font.pointSizeF() > 0)
         defaultHalfPoints = qRound(font.pointSizeF() * 2);
+    readKeptTables();
     fontIndex(defaultFamily);
+}
+
+void RtfWriter::readKeptTables()
+{
+    using namespace kept;
+    const QTextFrameFormat tables = resources.rootFrame()->frameFormat();
+    const int keptCodePage = tables.intProperty(CodePageProperty);
+    // 65001 is no code page for RTF: readers would misread every \'hh under it.
+    if (keptCodePage > 0 && keptCodePage != 65001)
+        codePage = keptCodePage;
+    for (keptrtf::FontEntry& entry :
+         keptrtf::fontEntries(tables.property(FontTableProperty).toByteArray(), codePage)) {
+        if (!entry.name.isEmpty() && !fontIndexes.contains(entry.name))
+            fontIndexes.insert(entry.name, entry.number);
+        nextFont = std::max(nextFont, entry.number + 1);
+        fonts.push_back({entry.number, entry.name, std::move(entry.rtf)});
+    }
+    // Kept fonts may name charsets of their own and kept groups hold bytes of the document's
+    // code page: text of ours outside ASCII is then written so that neither can misread it.
+    unicodeOnly = codePage != 1252;
+    for (const Font& font : fonts) {
+        const std::vector<keptrtf::Group> entry = keptrtf::topGroups(font.rtf);
+        if (entry.empty())
+            continue;
+        keptrtf::forEachTopWord(keptrtf::groupContent(font.rtf, entry.front()),
+                                [&](QByteArrayView name, bool, int param) {
+                                    if (name == "fcharset" && param != 0 && param != 1)
+                                        unicodeOnly = true;
+                                });
+    }
+    for (keptrtf::ColourEntry& entry :
+         keptrtf::colourEntries(tables.property(ColorTableProperty).toByteArray())) {
+        const int index = int(colours.size());
+        if (index > 0 && entry.colour.isValid() && !colourIndexes.contains(entry.colour.rgb()))
+            colourIndexes.insert(entry.colour.rgb(), index);
+        colours.push_back(std::move(entry.rtf));
+    }
+    if (colours.empty())
+        colours.emplace_back(); // the automatic colour
+    keptListTable = tables.property(ListTableProperty).toByteArray();
+    keptOverrideTable = tables.property(ListOverrideTableProperty).toByteArray();
+    if (!keptOverrideTable.isEmpty()) {
+        listNumberBase = keptrtf::highestOverride(keptOverrideTable);
+        listIdBase = keptrtf::highestListId(keptListTable);
+    }
 }
 
 QByteArray RtfWriter::write()
 {
     out.clear();
+    outcome = WriteReport{};
     formats = doc.allFormats();
     out.reserve(doc.characterCount() * 5 / 4 + 4096);
     writeFrame(doc.rootFrame(), 0);
+    closeField();
+    if (!pendingSection.isEmpty())
+        out.append("\\sect\n").append(pendingSection).append("\n");
     out.append("}\n");
     out.prepend(header());
+    std::stable_sort(outcome.lost.begin(), outcome.lost.end(),
+                     [](const WriteReport::Lost& a, const WriteReport::Lost& b) {
+                         return a.position < b.position;
+                     });
     return std::move(out);
 }
 
-QByteArray RtfWriter::header() const
+QByteArray RtfWriter::header()
 {
-    QByteArray h = QByteArrayLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl");
-    for (qsizetype i = 0; i < fonts.size(); ++i) {
-        appendControl(h, "{\\f", i);
+    using namespace kept;
+    QByteArray h = QByteArrayLiteral("{\\rtf1\\ansi");
+    appendControl(h, "\\ansicpg", codePage);
+    appendControl(h, "\\deff", fontIndexes.value(defaultFamily));
+    h.append("\\uc1\n{\\fonttbl");
+    for (const Font& font : fonts) {
+        if (!font.rtf.isEmpty()) {
+            h.append(font.rtf);
+            continue;
+        }
+        appendControl(h, "{\\f", font.number);
         h.append("\\fnil\\fcharset0 ");
-        appendEscaped(h, fonts[i]);
+        appendEscaped(h, font.name, unicodeOnly);
         h.append(";}");
     }
-    h.append("}\n{\\colortbl;");
-    for (const QColor& c : colours) {
-        appendControl(h, "\\red", c.red());
-        appendControl(h, "\\green", c.green());
-        appendControl(h, "\\blue", c.blue());
-        h.append(';');
-    }
+    h.append("}\n{\\colortbl");
+    for (const QByteArray& colour : colours)
+        h.append(colour).append(';');
     h.append("}\n");
+    const QTextFrameFormat tables = resources.rootFrame()->frameFormat();
+    const QByteArray styles = keptPiece(tables.property(StyleSheetProperty).toByteArray(),
+                                        WriteReport::Place::Document, 0);
+    if (!styles.isEmpty())
+        h.append(styles).append('\n');
     h.append(listTables());
+    // The document's own parts, not those of the document a selection was copied from.
+    const QByteArray parts =
+        keptPiece(doc.rootFrame()->frameFormat().property(DocumentRtfProperty).toByteArray(),
+                  WriteReport::Place::Document, 0);
+    qsizetype at = 0;
+    for (const keptrtf::Group& group : keptrtf::topGroups(parts)) {
+        if (group.destination != "generator")
+            continue;
+        h.append(QByteArrayView(parts).sliced(at, group.begin - at));
+        at = group.end;
+    }
+    h.append(QByteArrayView(parts).sliced(at));
+    if (!parts.isEmpty())
+        h.append('\n');
+    h.append("{\\*\\generator Vantorel;}\n");
     return h;
+}
+
+QByteArray RtfWriter::keptPiece(const QByteArray& piece, WriteReport::Place place, int position,
+                                int markerKind)
+{
+    if (piece.isEmpty())
+        return {};
+    keptrtf::Checked checked = keptrtf::check(piece);
+    if (checked.hasText) {
+        // Written back it would show as text of the document, or end its paragraph.
+        outcome.lost.push_back({place, markerKind, position});
+        return {};
+    }
+    if (checked.repaired)
+        ++outcome.repaired;
+    return std::move(checked.rtf);
 }
 
 QByteArray RtfWriter::listTables() const
 {
-    if (lists.isEmpty())
+    if (lists.isEmpty() && keptOverrideTable.isEmpty())
         return {};
-    QByteArray table = QByteArrayLiteral("{\\*\\listtable\n");
-    QByteArray overrides = QByteArrayLiteral("{\\*\\listoverridetable\n");
+    // New lists follow the kept ones, numbered above them.
+    const auto keptContent = [](const QByteArray& group) {
+        const std::vector<keptrtf::Group> groups = keptrtf::topGroups(group);
+        return groups.empty()
+                   ? QByteArray()
+                   : keptrtf::groupContent(group, groups.front()).trimmed().toByteArray();
+    };
+    // Written as the writer writes its own, so that a kept table comes back byte for byte.
+    const auto opened = [&](const char* head, const QByteArray& keptTable) {
+        QByteArray t(head);
+        t.append('\n');
+        const QByteArray content = keptContent(keptTable);
+        if (!content.isEmpty())
+            t.append(content).append('\n');
+        return t;
+    };
+    QByteArray table = opened("{\\*\\listtable", keptListTable);
+    QByteArray overrides = opened("{\\*\\listoverridetable", keptOverrideTable);
     for (qsizetype i = 0; i < lists.size(); ++i) {
         const QTextListFormat format = lists[i]->format();
         const int nfc = numberFormatForListStyle(format.style());
-        const qsizetype id = i + 1;
+        const qsizetype id = listIdBase + i + 1;
         appendControl(table, "{\\list\\listtemplateid", id);
         table.append("\\listsimple0\n");
         for (int level = 0; level < 9; ++level) {
@@ -133,7 +247,7 @@ QByteArray RtfWriter::listTables() const
         appendControl(table, "\\listid", id);
         table.append("}\n");
         appendControl(overrides, "{\\listoverride\\listid", id);
-        appendControl(overrides, "\\listoverridecount0\\ls", id);
+        appendControl(overrides, "\\listoverridecount0\\ls", listNumberBase + i + 1);
         overrides.append("}\n");
     }
     table.append("}\n");
@@ -143,17 +257,48 @@ QByteArray RtfWriter::listTables() const
 
 void RtfWriter::writeFrame(const QTextFrame* frame, int depth)
 {
+    const bool root = frame == doc.rootFrame();
     for (QTextFrame::iterator it = frame->begin(); !it.atEnd();) {
         QTextFrame* child = it.currentFrame();
         const QTextBlock block = it.currentBlock();
         ++it;
-        if (auto* table = qobject_cast<QTextTable*>(child))
+        if (auto* table = qobject_cast<QTextTable*>(child)) {
+            closeField();
             writeTable(table, depth + 1, defaultTableWidth);
-        else if (child)
-            writeFrame(child, depth);
-        else
-            writeBlock(block, depth, Ending::Paragraph);
+        } else if (child) {
+            closeField();
+            writeShape(child, depth);
+        } else {
+            // A paragraph that ends its section ends with \sect, not \par.
+            const bool sectionEnds = root && !it.atEnd() && !it.currentFrame() &&
+                                     formats.value(it.currentBlock().blockFormatIndex())
+                                         .hasProperty(kept::SectionProperty);
+            writeBlock(block, depth, sectionEnds ? Ending::Section : Ending::Paragraph);
+        }
     }
+}
+
+void RtfWriter::writeShape(const QTextFrame* frame, int depth)
+{
+    const QTextFrameFormat format = frame->frameFormat();
+    const QByteArray start = format.property(kept::FrameRtfStartProperty).toByteArray();
+    const QByteArray end = format.property(kept::FrameRtfEndProperty).toByteArray();
+    if (start.isEmpty() && end.isEmpty()) {
+        writeFrame(frame, depth);
+        return;
+    }
+    // The shape is sound only as a whole: what stands before its text must be closed by what
+    // stands after it.
+    const keptrtf::Checked whole = keptrtf::check(start + end);
+    if (whole.repaired || whole.hasText) {
+        outcome.lost.push_back({WriteReport::Place::Frame, 0, frame->firstPosition()});
+        writeFrame(frame, depth);
+        return;
+    }
+    out.append(start);
+    writeFrame(frame, depth);
+    closeField();
+    out.append(end).append('\n');
 }
 
 void RtfWriter::writeTable(QTextTable* table, int depth, int totalWidth)
@@ -214,10 +359,12 @@ void RtfWriter::writeTable(QTextTable* table, int depth, int totalWidth)
                 QTextFrame* child = it.currentFrame();
                 const QTextBlock block = it.currentBlock();
                 ++it;
+                if (child)
+                    closeField();
                 if (auto* nested = qobject_cast<QTextTable*>(child))
                     writeTable(nested, depth + 1, cellWidth);
                 else if (child)
-                    writeFrame(child, depth);
+                    writeShape(child, depth);
                 else
                     writeBlock(block, depth, it.atEnd() ? cellEnding : Ending::Paragraph);
             }
@@ -231,6 +378,9 @@ void RtfWriter::writeTable(QTextTable* table, int depth, int totalWidth)
 
 void RtfWriter::writeBlock(const QTextBlock& block, int depth, Ending ending)
 {
+    if (block.isValid())
+        writeSection(block, depth);
+    firstBlock = false;
     out.append("\\pard");
     if (depth > 0) {
         out.append("\\intbl");
@@ -246,6 +396,15 @@ void RtfWriter::writeBlock(const QTextBlock& block, int depth, Ending ending)
         for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             const Run& r = run(fragment.charFormatIndex());
+            if (fieldOpen != !r.field.isEmpty() || r.fieldId != openFieldId ||
+                r.field != openFieldInstruction) {
+                if (!link.isEmpty())
+                    out.append("}}");
+                link.clear();
+                closeField();
+                if (!r.field.isEmpty())
+                    openField(r, fragment.charFormat());
+            }
             if (r.href != link) {
                 if (!link.isEmpty())
                     out.append("}}");
@@ -253,22 +412,31 @@ void RtfWriter::writeBlock(const QTextBlock& block, int depth, Ending ending)
                 if (!link.isEmpty())
                     openLink(link);
             }
+            if (r.marker) {
+                writeMarker(fragment, r);
+                continue;
+            }
             out.append('{').append(r.controls);
             if (r.image) {
                 const QTextImageFormat format = fragment.charFormat().toImageFormat();
                 for (int i = 0; i < fragment.length(); ++i)
                     writeImage(format);
             } else {
-                appendEscaped(out, fragment.text());
+                appendEscaped(out, fragment.text(), unicodeOnly);
             }
             out.append('}');
         }
         if (!link.isEmpty())
             out.append("}}");
+        if (fieldOpen && (ending != Ending::Paragraph || !continuesField(block)))
+            closeField();
     }
     switch (ending) {
     case Ending::Paragraph:
         out.append("\\par\n");
+        break;
+    case Ending::Section:
+        out.append("\\sect\n");
         break;
     case Ending::Cell:
         out.append("\\cell\n");
@@ -279,19 +447,117 @@ void RtfWriter::writeBlock(const QTextBlock& block, int depth, Ending ending)
     }
 }
 
+void RtfWriter::writeSection(const QTextBlock& block, int depth)
+{
+    const QTextFormat& format = formats[block.blockFormatIndex()];
+    if (!format.hasProperty(kept::SectionProperty)) {
+        if (depth > 0 || pendingSection.isEmpty())
+            return;
+    }
+    QByteArray section = keptPiece(format.property(kept::SectionProperty).toByteArray(),
+                                   WriteReport::Place::Section, block.position());
+    if (depth > 0) {
+        // No section starts inside a table: it starts after it.
+        if (!section.isEmpty())
+            pendingSection = std::move(section);
+        return;
+    }
+    if (!pendingSection.isEmpty()) {
+        if (!firstBlock)
+            out.append("\\sect\n");
+        out.append(pendingSection).append('\n');
+        pendingSection.clear();
+        if (section.isEmpty())
+            return;
+    }
+    if (section.isEmpty())
+        return;
+    // The paragraph before ended with \sect unless a table or another section stood there.
+    if (!firstBlock && !out.endsWith("\\sect\n"))
+        out.append("\\sect\n");
+    out.append(section).append('\n');
+}
+
+void RtfWriter::writeMarker(const QTextFragment& fragment, const Run& r)
+{
+    const QTextCharFormat format = fragment.charFormat();
+    const QByteArray piece = format.property(kept::MarkerRtfProperty).toByteArray();
+    const int kind = format.intProperty(kept::MarkerKindProperty);
+    // Equal markers side by side are one fragment: each character is one part.
+    for (int i = 0; i < fragment.length(); ++i) {
+        const int position = fragment.position() + i;
+        if (!piece.isEmpty()) {
+            out.append(keptPiece(piece, WriteReport::Place::Marker, position, kind));
+            continue;
+        }
+        const QString hidden = format.stringProperty(kept::MarkerTextProperty);
+        if (kind == int(kept::MarkerKind::Hidden) && !hidden.isEmpty()) {
+            out.append('{').append(r.controls).append("\\v ");
+            appendEscaped(out, hidden, unicodeOnly);
+            out.append('}');
+        } else if (kind != int(kept::MarkerKind::Hidden)) {
+            outcome.lost.push_back({WriteReport::Place::Marker, kind, position});
+        }
+    }
+}
+
+void RtfWriter::openField(const Run& r, const QTextCharFormat& format)
+{
+    out.append("{\\field");
+    out.append(keptPiece(format.property(kept::FieldRtfProperty).toByteArray(),
+                         WriteReport::Place::Field, 0));
+    out.append("{\\*\\fldinst ");
+    // The instruction as read is text inside its own group: only its groups need be sound.
+    const keptrtf::Checked read =
+        keptrtf::check(format.property(kept::FieldInstructionRtfProperty).toByteArray());
+    if (read.repaired)
+        ++outcome.repaired;
+    if (!read.rtf.isEmpty())
+        out.append(read.rtf);
+    else
+        appendEscaped(out, r.field, unicodeOnly);
+    out.append("}{\\fldrslt ");
+    fieldOpen = true;
+    openFieldId = r.fieldId;
+    openFieldInstruction = r.field;
+}
+
+void RtfWriter::closeField()
+{
+    if (!fieldOpen)
+        return;
+    out.append("}}");
+    fieldOpen = false;
+    openFieldId = 0;
+    openFieldInstruction.clear();
+}
+
+bool RtfWriter::continuesField(const QTextBlock& block) const
+{
+    // A field's result may hold paragraphs, but never reaches into or out of a table or frame.
+    const QTextBlock next = block.next();
+    if (!next.isValid() || next.begin().atEnd())
+        return false;
+    const QTextCharFormat format = next.begin().fragment().charFormat();
+    if (format.intProperty(kept::FieldIdProperty) != openFieldId ||
+        format.stringProperty(kept::FieldInstructionProperty) != openFieldInstruction)
+        return false;
+    return QTextCursor(block).currentFrame() == QTextCursor(next).currentFrame();
+}
+
 void RtfWriter::writeListMarker(const QTextBlock& block, QTextList* list)
 {
     const QTextListFormat format = list->format();
-    appendControl(out, "\\ls", listIndex(list) + 1);
+    appendControl(out, "\\ls", listIndex(list));
     appendControl(out, "\\ilvl", qBound(0, format.indent() - 1, 8));
     out.append("{\\listtext");
-    appendControl(out, "\\f", 0);
+    appendControl(out, "\\f", fontIndexes.value(defaultFamily));
     appendControl(out, "\\fs", defaultHalfPoints);
     out.append(' ');
     if (isBullet(format.style()))
         out.append(bulletOf(format.style()));
     else
-        appendEscaped(out, list->itemText(block));
+        appendEscaped(out, list->itemText(block), unicodeOnly);
     out.append("\\tab}");
 }
 
@@ -305,7 +571,7 @@ void RtfWriter::openLink(const QString& href)
     }
     target.replace(u'"', QLatin1String("%22")).replace(u'\\', QLatin1String("%5C"));
     out.append('"');
-    appendEscaped(out, target);
+    appendEscaped(out, target, unicodeOnly);
     out.append("\"}}{\\fldrslt");
 }
 
@@ -371,8 +637,11 @@ const RtfWriter::Run& RtfWriter::run(int formatIndex)
     r.ready = true;
     const QTextCharFormat format = formats.value(formatIndex).toCharFormat();
     r.image = format.isImageFormat();
+    r.marker = format.objectType() == kept::markerObjectType;
     if (format.isAnchor())
         r.href = format.anchorHref();
+    r.field = format.stringProperty(kept::FieldInstructionProperty);
+    r.fieldId = format.intProperty(kept::FieldIdProperty);
     const QString family = familyOf(format);
     appendControl(r.controls, "\\f", fontIndex(family.isEmpty() ? defaultFamily : family));
     const qreal points = format.fontPointSize();
@@ -402,6 +671,8 @@ const RtfWriter::Run& RtfWriter::run(int formatIndex)
         appendControl(r.controls, "\\cb", index);
         appendControl(r.controls, "\\highlight", index);
     }
+    r.controls.append(keptPiece(format.property(kept::CharacterRtfProperty).toByteArray(),
+                                WriteReport::Place::Run, 0));
     r.controls.append(' ');
     runs[formatIndex] = std::move(r);
     return runs[formatIndex];
@@ -420,6 +691,13 @@ const QByteArray& RtfWriter::paragraphControls(int formatIndex)
 
     const QTextBlockFormat format = formats.value(formatIndex).toBlockFormat();
     QByteArray& c = paragraphs[formatIndex];
+    // Before the paragraph's own controls, so that these win over the style it may name; the
+    // style's character properties are no run's (each run says all of its own).
+    const QByteArray keptControls =
+        keptPiece(format.property(kept::ParagraphRtfProperty).toByteArray(),
+                  WriteReport::Place::Paragraph, 0);
+    if (!keptControls.isEmpty())
+        c.append(keptControls).append("\\plain");
     if (format.layoutDirection() == Qt::RightToLeft)
         c.append("\\rtlpar");
     const Qt::Alignment align = format.alignment();
@@ -468,10 +746,10 @@ int RtfWriter::fontIndex(const QString& family)
     auto it = fontIndexes.constFind(family);
     if (it != fontIndexes.constEnd())
         return *it;
-    const int index = int(fonts.size());
-    fonts.append(family);
-    fontIndexes.insert(family, index);
-    return index;
+    const int number = nextFont++;
+    fonts.push_back({number, family, {}});
+    fontIndexes.insert(family, number);
+    return number;
 }
 
 int RtfWriter::colourIndex(const QColor& colour)
@@ -480,8 +758,12 @@ int RtfWriter::colourIndex(const QColor& colour)
     auto it = colourIndexes.constFind(rgb);
     if (it != colourIndexes.constEnd())
         return *it;
-    colours.append(QColor::fromRgb(rgb));
-    const int index = int(colours.size()); // 0 is the automatic colour
+    QByteArray entry;
+    appendControl(entry, "\\red", qRed(rgb));
+    appendControl(entry, "\\green", qGreen(rgb));
+    appendControl(entry, "\\blue", qBlue(rgb));
+    const int index = int(colours.size());
+    colours.push_back(std::move(entry));
     colourIndexes.insert(rgb, index);
     return index;
 }
@@ -491,10 +773,17 @@ int RtfWriter::listIndex(QTextList* list)
     auto it = listIndexes.constFind(list);
     if (it != listIndexes.constEnd())
         return *it;
-    const int index = int(lists.size());
-    lists.append(list);
-    listIndexes.insert(list, index);
-    return index;
+    // A list read from the document keeps its number, and with it its kept definition.
+    const QVariant read = list->format().property(kept::ListOverrideProperty);
+    int number = 0;
+    if (read.isValid() && !keptOverrideTable.isEmpty()) {
+        number = read.toInt();
+    } else {
+        lists.append(list);
+        number = listNumberBase + int(lists.size());
+    }
+    listIndexes.insert(list, number);
+    return number;
 }
 
 } // namespace rtf

@@ -56,7 +56,7 @@ bool writeTo(QIODevice& out, const QTextDocument& doc, const Job& job, JobProgre
         const pages::PdfResult result = pages::writePdf(
             out, doc, rtf::documentSetup(doc), rtf::notes(doc), options,
             toStandardOutput(job.output) ? QString() : QFileInfo(job.output).completeBaseName());
-        outcome.warnings = result.warnings;
+        outcome.warnings += result.warnings;
         if (result.result != pages::PrintResult::Printed) {
             outcome.error = result.error;
             return false;
@@ -78,7 +78,7 @@ bool writeTo(QIODevice& out, const QTextDocument& doc, const Job& job, JobProgre
         return true;
     }
     default: {
-        const QByteArray bytes = writeDocument(doc, job.to);
+        const QByteArray bytes = writeDocument(doc, job.to, &outcome.warnings);
         if (out.write(bytes) != bytes.size()) {
             outcome.error = out.errorString();
             return false;
@@ -117,7 +117,7 @@ Outcome run(const Job& job, JobProgress* progress)
     const QUrl baseUrl = job.input == u"-"
                              ? QUrl::fromLocalFile(QDir::currentPath() + u'/')
                              : QUrl::fromLocalFile(QFileInfo(job.input).absolutePath() + u'/');
-    if (const auto failure = readDocument(doc, *bytes, *from, baseUrl))
+    if (const auto failure = readDocument(doc, *bytes, *from, baseUrl, &outcome.warnings))
         return fail(QStringLiteral("%1: %2").arg(inputName(job.input), *failure));
 
     if (toStandardOutput(job.output)) {

@@ -68,12 +68,18 @@ QString utf8Text(const QByteArray& bytes)
 } // namespace
 
 std::optional<QString> readDocument(QTextDocument& doc, const QByteArray& bytes,
-                                    DocumentFormat format, const QUrl& baseUrl)
+                                    DocumentFormat format, const QUrl& baseUrl,
+                                    QStringList* warnings)
 {
     doc.setBaseUrl(baseUrl);
     switch (format) {
     case DocumentFormat::Rtf: {
-        switch (rtf::readInto(doc, bytes).error) {
+        const rtf::Result result = rtf::readInto(doc, bytes);
+        if (warnings) {
+            for (const QString& warning : result.warnings)
+                warnings->append(warning);
+        }
+        switch (result.error) {
         case rtf::ReadError::None:
             return std::nullopt;
         case rtf::ReadError::NotRtf:
@@ -101,11 +107,24 @@ std::optional<QString> readDocument(QTextDocument& doc, const QByteArray& bytes,
     return std::nullopt;
 }
 
-QByteArray writeDocument(const QTextDocument& doc, DocumentFormat format)
+QByteArray writeDocument(const QTextDocument& doc, DocumentFormat format, QStringList* warnings)
 {
     switch (format) {
-    case DocumentFormat::Rtf:
-        return rtf::write(doc);
+    case DocumentFormat::Rtf: {
+        rtf::WriteReport report;
+        QByteArray rtf = rtf::write(doc, report);
+        if (warnings) {
+            if (report.repaired > 0)
+                warnings->append(
+                    QStringLiteral("%1 broken kept group(s) closed or mended on writing")
+                        .arg(report.repaired));
+            if (!report.lost.empty())
+                warnings->append(QStringLiteral("%1 kept part(s) could not be written back and are "
+                                                "left out")
+                                     .arg(report.lost.size()));
+        }
+        return rtf;
+    }
     case DocumentFormat::Txt:
         return plainText(doc).toUtf8();
     case DocumentFormat::Html:

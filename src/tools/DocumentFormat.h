@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <optional>
@@ -27,11 +28,15 @@ bool canRead(DocumentFormat format);
 QString extension(DocumentFormat format);
 
 // Fills doc from bytes in the given format; on failure returns a one-line reason.
+// Warnings about what was mended while reading go to warnings.
 std::optional<QString> readDocument(QTextDocument& doc, const QByteArray& bytes,
-                                    DocumentFormat format, const QUrl& baseUrl);
+                                    DocumentFormat format, const QUrl& baseUrl,
+                                    QStringList* warnings = nullptr);
 
-// A text format (not Pdf or Odt) as bytes.
-QByteArray writeDocument(const QTextDocument& doc, DocumentFormat format);
+// A text format (not Pdf or Odt) as bytes. Warnings, one line each, about parts of the document
+// that were mended or could not be written back whole go to warnings.
+QByteArray writeDocument(const QTextDocument& doc, DocumentFormat format,
+                         QStringList* warnings = nullptr);
 
 // Paragraphs joined by one "\n", line breaks inside a paragraph written as "\n" as well.
 QString plainText(const QTextDocument& doc);

@@ -1,6 +1,7 @@
 #include "controls/ControlError.h"
 #include "controls/RichTextBox.h"
 #include "controls/Twips.h"
+#include "rtf/KeptParts.h"
 #include "support/TestSupport.h"
 
 #include <QBuffer>
@@ -209,6 +210,35 @@ private slots:
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.vtl")));
         QVERIFY_THROWS_EXCEPTION(ControlError,
                                  box.SaveFile(dir.filePath(QStringLiteral("folder.vtl"))));
+        QCOMPARE(contents(path), before);
+    }
+
+    void saveThatWouldLoseIsRefused()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("nota.vtl"));
+        RichTextBox box;
+        box.setPlainText(QStringLiteral("prima"));
+        box.SaveFile(path);
+        const QByteArray before = contents(path);
+
+        // A note whose kept RTF could not be written back without showing as text.
+        QTextCharFormat note;
+        note.setObjectType(rtf::kept::markerObjectType);
+        note.setProperty(rtf::kept::MarkerKindProperty, int(rtf::kept::MarkerKind::Footnote));
+        note.setProperty(rtf::kept::MarkerRtfProperty, QByteArray("testo sciolto"));
+        QTextCursor c = box.textCursor();
+        c.movePosition(QTextCursor::End);
+        c.insertText(QString(QChar::ObjectReplacementCharacter), note);
+        try {
+            box.SaveFile(path);
+            QFAIL("the save went through");
+        } catch (const ControlError& e) {
+            QCOMPARE(e.number(), ControlError::FileError);
+            QCOMPARE(e.text(), QStringLiteral("Il documento contiene parti che non si possono "
+                                              "salvare (1 nota a piè di pagina); il file non è "
+                                              "stato modificato."));
+        }
         QCOMPARE(contents(path), before);
     }
 

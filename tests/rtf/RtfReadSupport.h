@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rtf/KeptParts.h"
+
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -10,14 +12,18 @@
 namespace rtftest {
 
 // The document's text as the corpus writes it: one \n between paragraphs (table cells
-// included, in reading order) and for each \line.
+// included, in reading order) and for each \line. The markers of kept parts are not text a
+// reader sees: they are left out.
 inline QString plainText(const QTextDocument& doc)
 {
     QString out;
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
         if (b != doc.begin())
             out += u'\n';
-        out += b.text();
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().objectType() != rtf::kept::markerObjectType)
+                out += it.fragment().text();
+        }
     }
     out.replace(QChar::LineSeparator, u'\n');
     return out;

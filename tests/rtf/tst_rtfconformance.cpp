@@ -163,9 +163,10 @@ const std::map<QString, Check>& formatChecks()
          }},
         {"tika_testRTFVarious.rtf|'This is the header",
          [](const QTextDocument& d) {
-             // Kept out of the body, as the fact describes.
-             for (const char* s : {"header text", "footer text", "a footnote.", "a text box"})
+             // Kept out of the body, as the fact describes; a text box's text is shown.
+             for (const char* s : {"header text", "footer text", "a footnote."})
                  EXPECT(!plainText(d).contains(QLatin1String(s)));
+             EXPECT(plainText(d).contains(QLatin1String("Here is a text box")));
              return QString();
          }},
         {"tika_testRTFVarious.rtf|Gothic letters",

@@ -80,6 +80,7 @@ private slots:
     void plainTextJoinsParagraphsAndLines();
     void standardInputToStandardOutput();
     void rtfRoundTripThroughFiles();
+    void brokenKeptGroupClosedWithWarning();
     void overwritesExistingOutput();
     void writesPdf_data();
     void writesPdf();
@@ -226,6 +227,19 @@ void TestConvert::standardInputToStandardOutput()
     QVERIFY(r.out.startsWith("{\\rtf1\\ansi\\ansicpg1252\\deff0"));
     QVERIFY(r.out.contains(" first}\\par"));
     QVERIFY(r.out.contains(" second \\{braced\\}}\\par"));
+}
+
+void TestConvert::brokenKeptGroupClosedWithWarning()
+{
+    // The note is never closed: it is closed where the input ends, and said so.
+    const Outcome r =
+        runConvert({QStringLiteral("--to"), QStringLiteral("rtf"), QStringLiteral("-")},
+                   "{\\rtf1 prima{\\footnote nota{\\b grassetto");
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(isOneLine(r.err));
+    QVERIFY(
+        r.err.startsWith("vantorel-convert: standard input: warning: a kept group is not closed"));
+    QVERIFY(r.out.contains("{\\footnote nota{\\b grassetto}}\\par"));
 }
 
 void TestConvert::rtfRoundTripThroughFiles()

@@ -1,0 +1,223 @@
+#include "KeptMerge.h"
+
+#include "KeptParts.h"
+#include "KeptRtf.h"
+
+#include <QTextDocument>
+#include <QTextFrame>
+
+#include <algorithm>
+
+namespace rtf {
+namespace {
+
+using keptrtf::Renumbering;
+
+QByteArray wrapped(const char* head, const std::vector<QByteArray>& entries, const char* separator)
+{
+    QByteArray table(head);
+    for (const QByteArray& entry : entries)
+        table.append(entry).append(separator);
+    return table.append('}');
+}
+
+QByteArray mergeFonts(const QByteArray& target, const QByteArray& pasted, int codePage,
+                      Renumbering& r)
+{
+    const std::vector<keptrtf::FontEntry> own = keptrtf::fontEntries(target, codePage);
+    std::vector<QByteArray> entries;
+    int next = 0;
+    for (const keptrtf::FontEntry& font : own) {
+        entries.push_back(font.rtf);
+        next = std::max(next, font.number + 1);
+    }
+    for (const keptrtf::FontEntry& font : keptrtf::fontEntries(pasted, codePage)) {
+        const auto same = std::find_if(own.begin(), own.end(), [&](const auto& f) {
+            return f.name.compare(font.name, Qt::CaseInsensitive) == 0;
+        });
+        const int number = same != own.end() ? same->number : next++;
+        if (number != font.number)
+            r.fonts[font.number] = number;
+        if (same == own.end()) {
+            Renumbering one;
+            one.fonts[font.number] = number;
+            entries.push_back(keptrtf::renumber(font.rtf, one));
+        }
+    }
+    return wrapped("{\\fonttbl", entries, "");
+}
+
+QByteArray mergeColours(const QByteArray& target, const QByteArray& pasted, Renumbering& r)
+{
+    std::vector<QByteArray> entries;
+    for (const keptrtf::ColourEntry& colour : keptrtf::colourEntries(target))
+        entries.push_back(colour.rtf);
+    if (entries.empty())
+        entries.emplace_back();
+    const std::vector<keptrtf::ColourEntry> theirs = keptrtf::colourEntries(pasted);
+    for (size_t i = 1; i < theirs.size(); ++i) {
+        const auto same = std::find(entries.begin() + 1, entries.end(), theirs[i].rtf);
+        const int index = int(same - entries.begin());
+        if (same == entries.end())
+            entries.push_back(theirs[i].rtf);
+        if (index != int(i))
+            r.colours[int(i)] = index;
+    }
+    return wrapped("{\\colortbl", entries, ";");
+}
+
+QByteArray mergeStyles(const QByteArray& target, const QByteArray& pasted, int codePage,
+                       Renumbering& r)
+{
+    const std::vector<keptrtf::StyleEntry> own = keptrtf::styleEntries(target, codePage);
+    std::vector<QByteArray> entries;
+    int next = 0;
+    for (const keptrtf::StyleEntry& style : own) {
+        entries.push_back(style.rtf);
+        next = std::max(next, style.number + 1);
+    }
+    std::vector<QByteArray> added;
+    for (const keptrtf::StyleEntry& style : keptrtf::styleEntries(pasted, codePage)) {
+        const auto same = std::find_if(own.begin(), own.end(),
+                                       [&](const auto& s) { return s.name == style.name; });
+        const int number = same != own.end() ? same->number : next++;
+        if (number != style.number)
+            r.styles[style.number] = number;
+        if (same == own.end())
+            added.push_back(style.rtf);
+    }
+    // Renumbered once every number is known: a style may be based on one that follows it.
+    for (const QByteArray& style : added)
+        entries.push_back(keptrtf::renumber(style, r));
+    return wrapped("{\\stylesheet", entries, "");
+}
+
+std::vector<QByteArray> groupsOf(const QByteArray& table)
+{
+    std::vector<QByteArray> groups;
+    const std::vector<keptrtf::Group> outer = keptrtf::topGroups(table);
+    if (outer.empty())
+        return groups;
+    const QByteArrayView content = keptrtf::groupContent(table, outer.front());
+    for (const keptrtf::Group& g : keptrtf::topGroups(content))
+        groups.push_back(content.sliced(g.begin, g.end - g.begin).toByteArray());
+    return groups;
+}
+
+// Lists are never shared: the pasted ones follow the document's own, numbered above them.
+void mergeLists(QByteArray& listTable, QByteArray& overrideTable, const QByteArray& pastedLists,
+                const QByteArray& pastedOverrides, Renumbering& r)
+{
+    const long long idBase = keptrtf::highestListId(listTable);
+    const int base = keptrtf::highestOverride(overrideTable);
+    std::vector<QByteArray> lists = groupsOf(listTable);
+    std::vector<QByteArray> overrides = groupsOf(overrideTable);
+    int added = 0;
+    Renumbering ids;
+    for (const QByteArray& list : groupsOf(pastedLists)) {
+        keptrtf::forEachTopWord(keptrtf::groupContent(list, keptrtf::topGroups(list).front()),
+                                [&](QByteArrayView name, bool, int param) {
+                                    if (name == "listid")
+                                        ids.listIds[param] = int(idBase) + ++added;
+                                });
+        lists.push_back(keptrtf::renumber(list, ids));
+    }
+    for (const QByteArray& entry : groupsOf(pastedOverrides)) {
+        keptrtf::forEachTopWord(keptrtf::groupContent(entry, keptrtf::topGroups(entry).front()),
+                                [&](QByteArrayView name, bool, int param) {
+                                    if (name == "ls")
+                                        r.lists[param] = base + int(r.lists.size()) + 1;
+                                });
+        Renumbering both = ids;
+        both.lists = r.lists;
+        overrides.push_back(keptrtf::renumber(entry, both));
+    }
+    listTable = wrapped("{\\*\\listtable", lists, "\n");
+    overrideTable = wrapped("{\\*\\listoverridetable", overrides, "\n");
+}
+
+void renumberProperty(QTextFormat& format, int property, const Renumbering& r)
+{
+    if (format.hasProperty(property))
+        format.setProperty(property, keptrtf::renumber(format.property(property).toByteArray(), r));
+}
+
+void renumberContainer(model::Container& items, const Renumbering& r)
+{
+    for (model::Item& item : items) {
+        if (auto* p = std::get_if<model::Paragraph>(&item)) {
+            if (p->hasListItem && r.lists.count(p->listItem.list))
+                p->listItem.list = r.lists.at(p->listItem.list);
+        } else if (auto* table = std::get_if<std::unique_ptr<model::Table>>(&item)) {
+            for (model::Cell& cell : (*table)->cells)
+                renumberContainer(cell.content, r);
+        } else {
+            model::Frame& frame = *std::get<std::unique_ptr<model::Frame>>(item);
+            frame.rtfStart = keptrtf::renumber(frame.rtfStart, r);
+            frame.rtfEnd = keptrtf::renumber(frame.rtfEnd, r);
+            renumberContainer(frame.content, r);
+        }
+    }
+}
+
+} // namespace
+
+void mergeKeptTables(model::Document& pasted, QTextDocument& target)
+{
+    using namespace kept;
+    QTextFrameFormat root = target.rootFrame()->frameFormat();
+    const QTextFormat& theirs = pasted.kept;
+    const int codePage = root.hasProperty(CodePageProperty) ? root.intProperty(CodePageProperty)
+                         : theirs.hasProperty(CodePageProperty)
+                             ? theirs.intProperty(CodePageProperty)
+                             : 1252;
+    Renumbering r;
+    const auto merge = [&](int property, auto&& how) {
+        if (!theirs.hasProperty(property))
+            return;
+        if (!root.hasProperty(property))
+            root.setProperty(property, theirs.property(property));
+        else
+            root.setProperty(property, how(root.property(property).toByteArray(),
+                                           theirs.property(property).toByteArray()));
+    };
+    merge(FontTableProperty, [&](const QByteArray& own, const QByteArray& other) {
+        return mergeFonts(own, other, codePage, r);
+    });
+    merge(ColorTableProperty, [&](const QByteArray& own, const QByteArray& other) {
+        return mergeColours(own, other, r);
+    });
+    merge(StyleSheetProperty, [&](const QByteArray& own, const QByteArray& other) {
+        return mergeStyles(own, other, codePage, r);
+    });
+    if (theirs.hasProperty(ListOverrideTableProperty)) {
+        if (!root.hasProperty(ListOverrideTableProperty)) {
+            root.setProperty(ListTableProperty, theirs.property(ListTableProperty));
+            root.setProperty(ListOverrideTableProperty, theirs.property(ListOverrideTableProperty));
+        } else {
+            QByteArray lists = root.property(ListTableProperty).toByteArray();
+            QByteArray overrides = root.property(ListOverrideTableProperty).toByteArray();
+            mergeLists(lists, overrides, theirs.property(ListTableProperty).toByteArray(),
+                       theirs.property(ListOverrideTableProperty).toByteArray(), r);
+            root.setProperty(ListTableProperty, lists);
+            root.setProperty(ListOverrideTableProperty, overrides);
+        }
+    }
+    if (!root.hasProperty(CodePageProperty) && theirs.hasProperty(CodePageProperty))
+        root.setProperty(CodePageProperty, theirs.property(CodePageProperty));
+    target.rootFrame()->setFrameFormat(root);
+    if (r.empty())
+        return;
+    for (QTextCharFormat& format : pasted.charFormats) {
+        for (const int p : {MarkerRtfProperty, FieldRtfProperty, CharacterRtfProperty,
+                            FieldInstructionRtfProperty})
+            renumberProperty(format, p, r);
+    }
+    for (QTextBlockFormat& format : pasted.blockFormats) {
+        for (const int p : {ParagraphRtfProperty, SectionProperty})
+            renumberProperty(format, p, r);
+    }
+    renumberContainer(pasted.body, r);
+}
+
+} // namespace rtf

@@ -1,0 +1,698 @@
+#include "RtfKeptCapture.h"
+
+#include "KeptRtf.h"
+#include "RtfEscape.h"
+#include "RtfKeywords.h"
+#include "RtfParser.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+
+namespace rtf {
+namespace {
+
+std::string_view view(QByteArrayView word)
+{
+    return {word.data(), size_t(word.size())};
+}
+
+bool startsWithAny(std::string_view name, std::initializer_list<std::string_view> prefixes)
+{
+    return std::any_of(prefixes.begin(), prefixes.end(),
+                       [&](std::string_view p) { return name.starts_with(p); });
+}
+
+QString roman(int n, bool upper)
+{
+    static const std::array<std::pair<int, const char*>, 13> parts = {{{1000, "m"},
+                                                                       {900, "cm"},
+                                                                       {500, "d"},
+                                                                       {400, "cd"},
+                                                                       {100, "c"},
+                                                                       {90, "xc"},
+                                                                       {50, "l"},
+                                                                       {40, "xl"},
+                                                                       {10, "x"},
+                                                                       {9, "ix"},
+                                                                       {5, "v"},
+                                                                       {4, "iv"},
+                                                                       {1, "i"}}};
+    QString out;
+    n = std::clamp(n, 1, 3999);
+    for (const auto& [value, text] : parts) {
+        while (n >= value) {
+            out += QLatin1String(text);
+            n -= value;
+        }
+    }
+    return upper ? out.toUpper() : out;
+}
+
+QString letters(int n, bool upper)
+{
+    // a … z, then aa … zz, as word processors count notes.
+    n = std::max(n, 1);
+    const QChar letter = QChar(char16_t((upper ? 'A' : 'a') + (n - 1) % 26));
+    return QString((n - 1) / 26 + 1, letter);
+}
+
+QString formatted(int n, NumberFormat format)
+{
+    switch (format) {
+    case NumberFormat::Decimal:
+        return QString::number(n);
+    case NumberFormat::UpperRoman:
+        return roman(n, true);
+    case NumberFormat::LowerRoman:
+        return roman(n, false);
+    case NumberFormat::UpperLetter:
+        return letters(n, true);
+    case NumberFormat::LowerLetter:
+        return letters(n, false);
+    case NumberFormat::Chicago: {
+        static const char16_t symbols[] = {u'*', 0x2020, 0x2021, 0x00A7};
+        const int i = std::max(n, 1) - 1;
+        return QString(i / 4 + 1, QChar(symbols[i % 4]));
+    }
+    }
+    return QString::number(n);
+}
+
+void appendWord(QByteArray& out, QByteArrayView word, bool hasParam, int param)
+{
+    out.append('\\').append(word);
+    if (hasParam)
+        appendNumber(out, param);
+}
+
+} // namespace
+
+KeptDestination keptDestination(QByteArrayView word, bool starred)
+{
+    using K = KeptDestination;
+    static const std::unordered_map<std::string_view, KeptDestination> known = {
+        {"fonttbl", K::Table},
+        {"colortbl", K::Table},
+        {"stylesheet", K::Table},
+        {"listtable", K::Table},
+        {"listoverridetable", K::Table},
+        {"info", K::Document},
+        {"revtbl", K::Document},
+        {"rsidtbl", K::Document},
+        {"xmlnstbl", K::Document},
+        {"latentstyles", K::Document},
+        {"themedata", K::Document},
+        {"colorschememapping", K::Document},
+        {"datastore", K::Document},
+        {"pgdsctbl", K::Document},
+        {"docvar", K::Document},
+        {"userprops", K::Document},
+        {"filetbl", K::Document},
+        {"fchars", K::Document},
+        {"lchars", K::Document},
+        {"ftnsep", K::Document},
+        {"ftnsepc", K::Document},
+        {"ftncn", K::Document},
+        {"aftnsep", K::Document},
+        {"aftnsepc", K::Document},
+        {"aftncn", K::Document},
+        {"mmathPr", K::Document},
+        {"protusertbl", K::Document},
+        {"passwordhash", K::Document},
+        {"wgrffmtfilter", K::Document},
+        {"template", K::Document},
+        {"defchp", K::Document},
+        {"defpap", K::Document},
+        {"listpicture", K::Document},
+        {"background", K::Document},
+        {"private", K::Document},
+        {"header", K::Section},
+        {"headerl", K::Section},
+        {"headerr", K::Section},
+        {"headerf", K::Section},
+        {"footer", K::Section},
+        {"footerl", K::Section},
+        {"footerr", K::Section},
+        {"footerf", K::Section},
+        {"pnseclvl", K::Section},
+        {"footnote", K::Note},
+        {"annotation", K::Comment},
+        {"atnid", K::CommentPart},
+        {"atnauthor", K::CommentPart},
+        {"atntime", K::CommentPart},
+        {"atnicn", K::CommentPart},
+        {"atrfstart", K::CommentStart},
+        {"atrfend", K::CommentEnd},
+        {"bkmkstart", K::BookmarkStart},
+        {"bkmkend", K::BookmarkEnd},
+        {"shp", K::Shape},
+        {"do", K::Shape},
+        {"generator", K::Generator},
+        {"xe", K::Other},
+        {"tc", K::Other},
+        {"tcn", K::Other},
+        {"txe", K::Other},
+        {"xmlopen", K::Other},
+        {"xmlclose", K::Other},
+    };
+    const auto it = known.find(view(word));
+    if (it != known.end())
+        return it->second;
+    return starred ? K::Other : K::None;
+}
+
+bool isSectionWord(QByteArrayView word)
+{
+    const std::string_view name = view(word);
+    if (name == "sect")
+        return false;
+    static const std::unordered_set<std::string_view> words = {
+        "titlepg", "headery", "footery", "endnhere", "ltrsect", "rtlsect",    "stextflow",
+        "cols",    "colsx",   "colno",   "colsr",    "colw",    "linebetcol",
+    };
+    return words.count(name) || name.ends_with("sxn") ||
+           startsWithAny(name,
+                         {"sbk", "pgn", "sftn", "saftn", "sect", "vertal", "pgbrdr", "linemod",
+                          "linex", "linestarts", "linerestart", "lineppage", "linecont"});
+}
+
+bool isKeptParagraphWord(QByteArrayView word)
+{
+    const std::string_view name = view(word);
+    static const std::unordered_set<std::string_view> words = {
+        "s",         "keep",      "keepn",      "outlinelvl",      "shading",   "cbpat",
+        "cfpat",     "noline",    "hyphpar",    "contextualspace", "widctlpar", "nowidctlpar",
+        "sbauto",    "saauto",    "box",        "bgbdiag",         "bgcross",   "bgdcross",
+        "bgdkbdiag", "bgdkcross", "bgdkdcross", "bgdkfdiag",       "bgdkhoriz", "bgdkvert",
+        "bgfdiag",   "bghoriz",   "bgvert",
+    };
+    // A positioned frame's paragraphs (\posx, \absw …) show where they stand; their frame
+    // goes back with them.
+    return words.count(name) || name.starts_with("brdr") || name == "brsp" ||
+           startsWithAny(name,
+                         {"abs",         "posx",       "posy",        "posneg",     "pvpara",
+                          "pvmrg",       "pvpg",       "phmrg",       "phpg",       "phcol",
+                          "dxfrtext",    "dfrmtxt",    "wrapdefault", "wraparound", "wraptight",
+                          "wrapthrough", "nowrap",     "overlay",     "frmtxlrtb",  "frmtxtbrl",
+                          "frmtxbtlr",   "frmtxlrtbv", "frmtxtbrlv"});
+}
+
+bool isKeptCharacterWord(QByteArrayView word)
+{
+    const std::string_view name = view(word);
+    static const std::unordered_set<std::string_view> words = {
+        "cs",      "lang",    "langfe",     "langnp",   "langfenp", "noproof",   "expnd",
+        "expndtw", "kerning", "charscalex", "chshdng",  "chcfpat",  "outl",      "shad",
+        "embo",    "impr",    "ulc",        "animtext", "chbrdr",   "webhidden",
+    };
+    return words.count(name) > 0;
+}
+
+void KeptCapture::keepDocumentPiece(QByteArrayView piece)
+{
+    documentParts.append(piece);
+}
+
+void KeptCapture::keepDocumentWord(QByteArrayView word, bool hasParam, int param)
+{
+    appendWord(documentWords, word, hasParam, param);
+    noteSetting(word, hasParam, param);
+}
+
+void KeptCapture::noteSetting(QByteArrayView word, bool hasParam, int param)
+{
+    // Enough of the note settings to number automatic marks as the document does.
+    const std::string_view name = view(word);
+    const bool endnote = name.starts_with("aftn");
+    if (!endnote && !name.starts_with("ftn"))
+        return;
+    NoteSettings& notes = endnote ? endnotes : footnotes;
+    const std::string_view rest = name.substr(endnote ? 4 : 3);
+    static const std::unordered_map<std::string_view, NumberFormat> formats = {
+        {"nar", NumberFormat::Decimal},      {"nruc", NumberFormat::UpperRoman},
+        {"nrlc", NumberFormat::LowerRoman},  {"nauc", NumberFormat::UpperLetter},
+        {"nalc", NumberFormat::LowerLetter}, {"nchi", NumberFormat::Chicago},
+    };
+    if (rest == "start" && hasParam)
+        notes.start = param;
+    else if (const auto it = formats.find(rest); it != formats.end())
+        notes.format = it->second;
+}
+
+void KeptCapture::keepTable(kept::Property table, QByteArrayView piece)
+{
+    tables[table] = piece.toByteArray();
+}
+
+void KeptCapture::keepSectionPiece(QByteArrayView piece)
+{
+    pendingSection.append(piece);
+}
+
+void KeptCapture::keepSectionWord(QByteArrayView word, bool hasParam, int param)
+{
+    appendWord(pendingSection, word, hasParam, param);
+}
+
+int KeptCapture::takeSection()
+{
+    if (pendingSection.isEmpty())
+        return 0;
+    sections.push_back(std::exchange(pendingSection, QByteArray()));
+    return int(sections.size());
+}
+
+int KeptCapture::withWord(int extra, QByteArrayView word, bool hasParam, int param)
+{
+    QByteArray piece;
+    appendWord(piece, word, hasParam, param);
+    return withPiece(extra, piece);
+}
+
+int KeptCapture::withPiece(int extra, QByteArrayView piece)
+{
+    QByteArray rtf = extras[size_t(extra)];
+    // A run of hostile input repeats a word without end: what is kept of it stays small.
+    if (rtf.size() > 512 && piece.size() < 512)
+        return extra;
+    rtf.append(piece);
+    const auto found = extraIds.find(rtf);
+    if (found != extraIds.end())
+        return found->second;
+    const int id = int(extras.size());
+    extraIds.emplace(rtf, id);
+    extras.push_back(std::move(rtf));
+    return id;
+}
+
+QString KeptCapture::nextNoteLabel(bool endnote)
+{
+    const NoteSettings& notes = endnote ? endnotes : footnotes;
+    int& count = endnote ? endnoteCount : footnoteCount;
+    return formatted(notes.start + count++, notes.format);
+}
+
+QTextCharFormat KeptCapture::markerFormat(const QTextCharFormat& run, kept::MarkerKind kind,
+                                          const QByteArray& piece, const QString& label,
+                                          const QString& toolTip) const
+{
+    QTextCharFormat f = run;
+    f.setObjectType(kept::markerObjectType);
+    f.setProperty(kept::MarkerKindProperty, int(kind));
+    f.setProperty(kept::MarkerRtfProperty, piece);
+    if (!label.isEmpty())
+        f.setProperty(kept::MarkerLabelProperty, label);
+    if (!toolTip.isEmpty())
+        f.setProperty(kept::MarkerToolTipProperty, toolTip);
+    // A marker is no part of a link or field around it; its piece says all it is.
+    f.setAnchor(false);
+    f.clearProperty(QTextFormat::AnchorHref);
+    f.clearProperty(kept::FieldInstructionProperty);
+    f.clearProperty(kept::FieldIdProperty);
+    return f;
+}
+
+QString KeptCapture::plainText(QByteArrayView piece) const
+{
+    return keptrtf::plainText(piece, documentCodePage);
+}
+
+QByteArray KeptCapture::tablesRtf() const
+{
+    QByteArray rtf;
+    for (const kept::Property p :
+         {kept::FontTableProperty, kept::ColorTableProperty, kept::StyleSheetProperty,
+          kept::ListTableProperty, kept::ListOverrideTableProperty}) {
+        if (const auto it = tables.find(p); it != tables.end())
+            rtf.append(it->second);
+    }
+    return rtf;
+}
+
+QTextFormat KeptCapture::documentFormat() const
+{
+    QTextFormat f;
+    for (const auto& [property, table] : tables)
+        f.setProperty(property, table);
+    if (!tables.empty() || documentCodePage != 1252)
+        f.setProperty(kept::CodePageProperty, documentCodePage);
+    QByteArray parts = documentWords;
+    parts.append(documentParts);
+    if (!parts.isEmpty())
+        f.setProperty(kept::DocumentRtfProperty, parts);
+    return f;
+}
+
+namespace keptWords {
+namespace {
+
+using K = KeptDestination;
+
+// Text boxes in text boxes are read this deep; deeper ones are kept, not shown.
+constexpr int maxTextBoxDepth = 4;
+thread_local int textBoxDepth = 0;
+
+struct Offsets
+{
+    int chars = 0;
+    int blocks = 0;
+    int images = 0;
+};
+
+void shift(model::Container& items, const Offsets& by)
+{
+    for (model::Item& item : items) {
+        if (auto* p = std::get_if<model::Paragraph>(&item)) {
+            p->blockFormat += by.blocks;
+            p->charFormat += by.chars;
+            for (model::Run& run : p->runs) {
+                run.format += by.chars;
+                if (run.image >= 0)
+                    run.image += by.images;
+            }
+        } else if (auto* table = std::get_if<std::unique_ptr<model::Table>>(&item)) {
+            for (model::Cell& cell : (*table)->cells)
+                shift(cell.content, by);
+        } else {
+            shift(std::get<std::unique_ptr<model::Frame>>(item)->content, by);
+        }
+    }
+}
+
+// A text box's paragraphs, read as a document of their own with the document's tables, put
+// into the document being read.
+bool showTextBox(Parser& p, const QByteArray& piece)
+{
+    const std::optional<keptrtf::Group> text = keptrtf::findGroup(piece, "shptxt");
+    if (!text || p.tableLevel() > 0 || textBoxDepth >= maxTextBoxDepth)
+        return false;
+    const QByteArrayView content = keptrtf::groupContent(piece, *text);
+    const qsizetype contentStart = content.data() - piece.constData();
+    QByteArray source = QByteArrayLiteral("{\\rtf1\\ansi\\ansicpg");
+    source.append(QByteArray::number(p.tables.codePage())).append(p.kept.tablesRtf());
+    source.append('\n').append(content).append('}');
+    ++textBoxDepth;
+    model::Document box = Parser(source).run();
+    --textBoxDepth;
+    const Offsets by{int(p.doc.charFormats.size()), int(p.doc.blockFormats.size()),
+                     int(p.doc.images.size())};
+    shift(box.body, by);
+    p.doc.charFormats.insert(p.doc.charFormats.end(), box.charFormats.begin(),
+                             box.charFormats.end());
+    p.doc.blockFormats.insert(p.doc.blockFormats.end(), box.blockFormats.begin(),
+                              box.blockFormats.end());
+    p.doc.images.insert(p.doc.images.end(), box.images.begin(), box.images.end());
+    auto frame = std::make_unique<model::Frame>();
+    frame->content = std::move(box.body);
+    frame->rtfStart = piece.first(contentStart);
+    frame->rtfEnd = piece.sliced(contentStart + content.size());
+    p.addFrame(std::move(frame));
+    return true;
+}
+
+bool onlySpaceBetween(QByteArrayView between)
+{
+    return between.trimmed().isEmpty();
+}
+
+void addMarker(Parser& p, kept::MarkerKind kind, QByteArrayView piece, const QString& label = {},
+               const QString& toolTip = {})
+{
+    p.appendMarker(p.kept.markerFormat(p.runFormat(), kind, piece.toByteArray(), label, toolTip));
+}
+
+QByteArrayView contentOf(QByteArrayView piece)
+{
+    const std::vector<keptrtf::Group> groups = keptrtf::topGroups(piece);
+    return groups.empty() ? piece : keptrtf::groupContent(piece, groups.back());
+}
+
+void flushComment(Parser& p)
+{
+    KeptCapture& k = p.kept;
+    if (k.commentStart < 0)
+        return;
+    // Parts of a comment that no comment followed: kept as they stood.
+    addMarker(p, kept::MarkerKind::Other, k.slice(k.commentStart, k.commentEnd));
+    k.commentStart = k.commentEnd = -1;
+    k.commentAuthor.clear();
+}
+
+void closeKept(Parser& p, const GroupState& closed)
+{
+    KeptCapture& k = p.kept;
+    const qsizetype end = p.position();
+    QByteArray piece = k.slice(closed.start, end).toByteArray();
+    if (p.closingAtEnd()) {
+        // Cut off by the end of the input: closed here, so that what follows it when written
+        // stays outside.
+        piece = keptrtf::check(piece).rtf;
+        k.warn(QStringLiteral("a kept group is not closed before the end of the document: "
+                              "closed there"));
+    }
+    switch (K(closed.keptKind)) {
+    case K::Document:
+        k.keepDocumentPiece(piece);
+        return;
+    case K::Generator:
+        return;
+    case K::Section:
+        k.keepSectionPiece(piece);
+        return;
+    case K::Note: {
+        bool endnote = false;
+        const QByteArrayView content = contentOf(piece);
+        keptrtf::forEachTopWord(content, [&](QByteArrayView name, bool, int) {
+            endnote = endnote || name == "ftnalt";
+        });
+        const qsizetype start = k.noteStart >= 0 ? k.noteStart : closed.start;
+        QByteArray whole = k.slice(start, closed.start).toByteArray() + piece;
+        const QString label = k.noteLabel.isEmpty() ? k.nextNoteLabel(endnote) : k.noteLabel;
+        addMarker(p, endnote ? kept::MarkerKind::Endnote : kept::MarkerKind::Footnote, whole, label,
+                  k.plainText(content));
+        k.noteStart = -1;
+        k.noteLabel.clear();
+        return;
+    }
+    case K::CommentPart:
+        if (k.commentStart < 0)
+            k.commentStart = closed.start;
+        k.commentEnd = end;
+        if (piece.contains("atnauthor"))
+            k.commentAuthor = k.plainText(contentOf(piece));
+        return;
+    case K::Comment: {
+        const qsizetype start = k.commentStart >= 0 ? k.commentStart : closed.start;
+        QString text = k.plainText(contentOf(piece));
+        if (!k.commentAuthor.isEmpty())
+            text = k.commentAuthor + QStringLiteral(": ") + text;
+        addMarker(p, kept::MarkerKind::Annotation,
+                  k.slice(start, closed.start).toByteArray() + piece, {}, text);
+        k.commentStart = k.commentEnd = -1;
+        k.commentAuthor.clear();
+        return;
+    }
+    case K::CommentStart:
+        addMarker(p, kept::MarkerKind::AnnotationStart, piece);
+        return;
+    case K::CommentEnd:
+        addMarker(p, kept::MarkerKind::AnnotationEnd, piece);
+        return;
+    case K::BookmarkStart:
+        addMarker(p, kept::MarkerKind::BookmarkStart, piece);
+        return;
+    case K::BookmarkEnd:
+        addMarker(p, kept::MarkerKind::BookmarkEnd, piece);
+        return;
+    case K::Shape:
+        if (!showTextBox(p, piece))
+            addMarker(p, kept::MarkerKind::Object, piece);
+        return;
+    default:
+        // Before the paragraph's text it is the paragraph's (\*\hyphen and the like).
+        if (p.paragraphText() == 0)
+            k.paragraphPieces.append(piece);
+        else
+            addMarker(p, kept::MarkerKind::Other, piece);
+        return;
+    }
+}
+
+void openKept(Parser& p, KeptDestination kind)
+{
+    GroupState& s = p.state.top();
+    if (kind == K::None || kind == K::Table || s.dest != Dest::Body) {
+        s.dest = Dest::Skip;
+        return;
+    }
+    const bool inDocumentGroup = p.state.all().size() == 2;
+    if (kind == K::Other && !p.bodyStarted() && inDocumentGroup)
+        kind = K::Document;
+    s.dest = Dest::Kept;
+    s.keptKind = int(kind);
+    s.keptRoot = true;
+    KeptCapture& k = p.kept;
+    if (kind == K::Note) {
+        // The mark before the note goes with it: \chftn for a number the document counts, or
+        // a few characters of text in a group of their own for an explicit mark.
+        const KeptCapture::BodyGroup& last = k.lastBodyGroup;
+        if (k.noteReference >= 0) {
+            k.noteStart = k.noteReference;
+        } else if (last.raised && last.serial == p.paragraphSerial() &&
+                   last.textEnd == p.paragraphText() && last.textEnd > last.textAt &&
+                   last.textEnd - last.textAt <= 8 && last.end <= s.start &&
+                   onlySpaceBetween(k.slice(last.end, s.start))) {
+            k.noteStart = last.start;
+            k.noteLabel = p.takeTextFrom(last.textAt);
+        }
+        k.noteReference = -1;
+    }
+    if (kind != K::CommentPart && kind != K::Comment)
+        flushComment(p);
+}
+
+} // namespace
+
+void open(Parser& p, const Word& w)
+{
+    openKept(p, KeptDestination(w.arg));
+}
+
+void unknown(Parser& p, QByteArrayView name, bool starred, const Word& w)
+{
+    GroupState& s = p.state.top();
+    if (starred) {
+        openKept(p, keptDestination(name, true));
+        return;
+    }
+    KeptCapture& k = p.kept;
+    if (name == "chftn") {
+        k.noteReference = p.state.all().size() > 1 && s.textAt == p.paragraphText() &&
+                                  s.serialAt == p.paragraphSerial()
+                              ? s.start
+                              : p.wordStart();
+        return;
+    }
+    if (s.fieldRoot &&
+        (name == "fldlock" || name == "flddirty" || name == "fldedit" || name == "fldpriv")) {
+        p.fields.addControl(s.field, name, w.hasParam, w.param);
+        return;
+    }
+    if (isSectionWord(name)) {
+        k.keepSectionWord(name, w.hasParam, w.param);
+        return;
+    }
+    if (isKeptParagraphWord(name)) {
+        s.para.block.extra = k.withWord(s.para.block.extra, name, w.hasParam, w.param);
+        return;
+    }
+    if (isKeptCharacterWord(name)) {
+        CharState& c = p.state.changeChars();
+        c.extra = k.withWord(c.extra, name, w.hasParam, w.param);
+        return;
+    }
+    if (!p.bodyStarted() && p.state.all().size() == 1)
+        k.keepDocumentWord(name, w.hasParam, w.param);
+    else if (name.startsWith("ftn") || name.startsWith("aftn"))
+        k.noteSetting(name, w.hasParam, w.param);
+}
+
+void closed(Parser& p, const GroupState& closed)
+{
+    if (p.state.empty())
+        return;
+    if (closed.keptRoot && closed.field >= 0 && p.state.top().fieldRoot) {
+        // A part of a field beside its instruction and result (\fldtitle …) stays with it.
+        p.fields.addControlRtf(closed.field, p.kept.slice(closed.start, p.position()));
+        return;
+    }
+    if (closed.keptRoot) {
+        closeKept(p, closed);
+        return;
+    }
+    const Dest outer = p.state.top().dest;
+    KeptCapture& k = p.kept;
+    const auto table = [&](kept::Property property) {
+        k.keepTable(property, k.slice(closed.start, p.position()));
+    };
+    switch (closed.dest) {
+    case Dest::FontTable:
+        if (outer != Dest::FontTable)
+            table(kept::FontTableProperty);
+        return;
+    case Dest::ColorTable:
+        table(kept::ColorTableProperty);
+        return;
+    case Dest::StyleSheet:
+        table(kept::StyleSheetProperty);
+        return;
+    case Dest::ListTable:
+        table(kept::ListTableProperty);
+        return;
+    case Dest::ListOverrideTable:
+        table(kept::ListOverrideTableProperty);
+        return;
+    case Dest::FieldInst:
+        if (outer != Dest::FieldInst && closed.field >= 0)
+            p.fields.setInstructionRtf(closed.field,
+                                       contentOf(k.slice(closed.start, p.position())));
+        return;
+    case Dest::Body:
+        break;
+    default:
+        return;
+    }
+    if (closed.fieldRoot && closed.serialAt == p.paragraphSerial() &&
+        closed.textAt == p.paragraphText()) {
+        // A field that shows nothing is kept whole where it stood.
+        addMarker(p, kept::MarkerKind::Other, k.slice(closed.start, p.position()));
+        return;
+    }
+    k.lastBodyGroup = {closed.start,      p.position(),        closed.textAt,
+                       p.paragraphText(), p.paragraphSerial(), closed.chars.vertical > 0};
+}
+
+void textArrived(Parser& p)
+{
+    p.kept.noteReference = -1;
+}
+
+void paragraphEnds(Parser& p, BlockState& block)
+{
+    flushComment(p);
+    p.kept.noteReference = -1;
+    if (const int section = p.kept.takeSection())
+        block.section = section;
+    if (!p.kept.paragraphPieces.isEmpty()) {
+        block.extra = p.kept.withPiece(block.extra, p.kept.paragraphPieces);
+        p.kept.paragraphPieces.clear();
+    }
+}
+
+void endOfBody(Parser& p)
+{
+    flushComment(p);
+}
+
+void sectionBreak(Parser& p, const Word&)
+{
+    if (p.state.top().dest != Dest::Body)
+        return;
+    if (p.paragraphText() == 0 && p.layout.tableOpen()) {
+        p.layout.ensureLevel(0);
+        return;
+    }
+    if (p.paragraphText() == 0 && p.tableLevel() == 0) {
+        const model::Container& items = p.layout.target(0);
+        if (!items.empty() && !std::holds_alternative<model::Paragraph>(items.back()))
+            return;
+    }
+    p.endParagraph();
+}
+
+} // namespace keptWords
+
+} // namespace rtf
