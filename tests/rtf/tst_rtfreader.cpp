@@ -406,8 +406,10 @@ void TestRtfReader::explicitPropertiesBeatTheStyle_data()
         << QByteArray("\\pard\\plain\\s1\\qj text") << int(Qt::AlignJustify) << true << 20.0;
     QTest::newRow("character properties before the style")
         << QByteArray("\\pard\\plain\\b0\\fs24\\s1 text") << int(Qt::AlignHCenter) << false << 12.0;
-    QTest::newRow("enclosing group's character properties")
-        << QByteArray("{\\fs28\\pard\\s1 text\\par}") << int(Qt::AlignHCenter) << true << 14.0;
+    QTest::newRow("character properties before the paragraph give way")
+        << QByteArray("{\\fs28\\pard\\s1 text\\par}") << int(Qt::AlignHCenter) << true << 20.0;
+    QTest::newRow("properties of a closed group are not the paragraph's")
+        << QByteArray("\\pard\\plain{\\qr\\b0}\\s1 text") << int(Qt::AlignHCenter) << true << 20.0;
     QTest::newRow("previous paragraph's alignment is not explicit")
         << QByteArray("\\pard\\qr before\\par\\pard\\plain\\s1 text") << int(Qt::AlignHCenter)
         << true << 20.0;
