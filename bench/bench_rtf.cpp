@@ -103,9 +103,9 @@ const benchdocs::GeneratedRtf& partsDocument(int scale)
     return it->second;
 }
 
-void readParts(benchmark::State& state)
+// Reads the document afresh in every iteration.
+void readEach(benchmark::State& state, const QByteArray& rtf)
 {
-    const QByteArray& rtf = partsDocument(int(state.range(0))).rtf;
     for (auto _ : state) {
         QTextDocument doc;
         const rtf::Result result = rtf::readInto(doc, rtf);
@@ -114,6 +114,12 @@ void readParts(benchmark::State& state)
         benchmark::DoNotOptimize(doc.characterCount());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * rtf.size());
+}
+
+void readParts(benchmark::State& state)
+{
+    const QByteArray& rtf = partsDocument(int(state.range(0))).rtf;
+    readEach(state, rtf);
     state.counters["MB"] = rtf.size() / 1e6;
 }
 
@@ -146,15 +152,7 @@ void tokenize(benchmark::State& state)
 
 void readTrap(benchmark::State& state, QByteArray (*make)(int), int count)
 {
-    const QByteArray rtf = make(count);
-    for (auto _ : state) {
-        QTextDocument doc;
-        const rtf::Result result = rtf::readInto(doc, rtf);
-        if (!result.ok)
-            state.SkipWithError(qPrintable(result.error));
-        benchmark::DoNotOptimize(doc.characterCount());
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * rtf.size());
+    readEach(state, make(count));
 }
 
 } // namespace

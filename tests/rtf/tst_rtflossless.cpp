@@ -2,6 +2,7 @@
 // opened and saved by Vantorel (through the editor's control and through the converter), then
 // read by LibreOffice again next to the original: it must find every part in our copy that it
 // finds in the original. And the words LibreOffice extracts are the words Vantorel shows.
+#include "LibreOffice.h"
 #include "OdtParts.h"
 #include "TestSupport.h"
 
@@ -112,21 +113,12 @@ private:
 bool TestRtfLossless::runOffice(const QString& format, const QStringList& inputs,
                                 const QString& outDir)
 {
-    // One run for many files: LibreOffice's start-up is most of the cost.
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(
-        soffice,
-        QStringList{QStringLiteral("-env:UserInstallation=") +
-                        QUrl::fromLocalFile(dir.filePath(QStringLiteral("profile"))).toString(),
-                    QStringLiteral("--headless"), QStringLiteral("--convert-to"), format,
-                    QStringLiteral("--outdir"), outDir} +
-            inputs);
-    if (!process.waitForFinished(280000) || process.exitCode() != 0) {
-        qWarning().noquote() << process.readAll();
-        return false;
-    }
-    return true;
+    QByteArray output;
+    const bool ok = rtftest::convertWithOffice(soffice, dir.filePath(QStringLiteral("profile")),
+                                               format, inputs, outDir, output);
+    if (!ok)
+        qWarning().noquote() << output;
+    return ok;
 }
 
 void TestRtfLossless::initTestCase()

@@ -53,7 +53,7 @@ private slots:
 
 private:
     static void rows();
-    static bool readFile(QTextDocument& doc, const QString& path);
+    static bool readTwice(const QString& path, QTextDocument& first, QTextDocument& second);
 };
 
 void TestRtfStability::rows()
@@ -76,19 +76,26 @@ void TestRtfStability::rows()
         qInfo("The real-world corpus is absent: only the fixtures are checked");
 }
 
-// False (and the row skipped) for a file the reader refuses: there is nothing to write.
-bool TestRtfStability::readFile(QTextDocument& doc, const QString& path)
+// The file read into first, and what the writer makes of first read into second. False when
+// the reader refuses the file (the row is skipped: there is nothing to write) or a step failed.
+bool TestRtfStability::readTwice(const QString& path, QTextDocument& first, QTextDocument& second)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        qWarning() << "cannot open" << path;
+        QTest::qFail("cannot open the file", __FILE__, __LINE__);
         return false;
     }
-    const rtf::Result result = rtf::readInto(doc, file.readAll());
-    if (!result.ok)
+    const rtf::Result result = rtf::readInto(first, file.readAll());
+    if (!result.ok) {
         QTest::qSkip(qPrintable(QStringLiteral("not readable: ") + result.error), __FILE__,
                      __LINE__);
-    return result.ok;
+        return false;
+    }
+    const rtf::Result again = rtf::readInto(second, rtf::write(first));
+    if (!again.ok)
+        QTest::qFail(qPrintable(QStringLiteral("what we wrote is not readable: ") + again.error),
+                     __FILE__, __LINE__);
+    return again.ok;
 }
 
 void TestRtfStability::readWriteRead_data()
@@ -100,12 +107,9 @@ void TestRtfStability::readWriteRead()
 {
     QFETCH(QString, path);
     QTextDocument first;
-    if (!readFile(first, path))
-        return;
-    const QByteArray written = rtf::write(first);
     QTextDocument second;
-    const rtf::Result result = rtf::readInto(second, written);
-    QVERIFY2(result.ok, qPrintable(result.error));
+    if (!readTwice(path, first, second))
+        return;
     const QStringList expected = rtftest::dumpDocument(first);
     const QStringList actual = rtftest::dumpDocument(second);
     QVERIFY2(actual == expected, qPrintable(firstDifference(expected, actual)));
@@ -120,12 +124,10 @@ void TestRtfStability::writeReadWrite()
 {
     QFETCH(QString, path);
     QTextDocument first;
-    if (!readFile(first, path))
+    QTextDocument second;
+    if (!readTwice(path, first, second))
         return;
     const QByteArray written = rtf::write(first);
-    QTextDocument second;
-    const rtf::Result result = rtf::readInto(second, written);
-    QVERIFY2(result.ok, qPrintable(result.error));
     const QByteArray rewritten = rtf::write(second);
     QVERIFY2(rewritten == written, qPrintable(firstByteDifference(written, rewritten)));
 }
