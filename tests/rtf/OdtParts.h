@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QXmlStreamReader>
 
+#include <utility>
+
 namespace rtftest {
 
 // The parts of a document as LibreOffice's flat OpenDocument text (.fodt) shows them, each as
@@ -15,7 +17,7 @@ class OdtParts
 public:
     static constexpr const char* names[] = {
         "properties", "pages",  "headers", "sections", "notes", "comments", "bookmarks", "fields",
-        "hidden",     "styles", "tabs",    "borders",  "lists", "frames",   "body"};
+        "hidden",     "styles", "tabs",    "borders",  "lists", "frames",   "looks",     "body"};
 
     explicit OdtParts(const QByteArray& xml)
     {
@@ -44,6 +46,7 @@ private:
         QString display;
         QString masterPage;
         bool hidden = false;
+        QString looks; // font, size and colour of a text style
         QString tabs;
         QString borders;
         bool automatic = false;
@@ -60,6 +63,9 @@ private:
         QStringList openComments;        // comments whose range is being read
         QHash<QString, QString> covered; // comment name → text it covers
         QHash<QString, int> commentLine; // comment name → its line in "comments"
+        // Where the text being read is kept outside the body: its looks are compared, since
+        // what is kept refers to the document's fonts and colours by number.
+        QString keptContext;
 
         QString attr(const char* name) const
         {
@@ -149,6 +155,8 @@ private:
                 const QStringView n = x.qualifiedName();
                 if (n == u"style:text-properties") {
                     s.hidden = attr("text:display") == u"none";
+                    s.looks = join(x.attributes(), {"style:font-name", "fo:font-size", "fo:color",
+                                                    "fo:font-weight", "fo:font-style"});
                     x.skipCurrentElement();
                 } else if (n == u"style:paragraph-properties") {
                     s.borders =
@@ -219,6 +227,7 @@ private:
                 while (x.readNextStartElement()) {
                     const QString kind = x.name().toString();
                     if (kind.startsWith(u"header") || kind.startsWith(u"footer")) {
+                        keptContext = name + u' ' + kind;
                         QString text;
                         while (x.readNextStartElement()) {
                             if (x.qualifiedName() == u"text:p" || x.qualifiedName() == u"text:h")
@@ -227,6 +236,7 @@ private:
                                 x.skipCurrentElement();
                         }
                         add("headers", name + u' ' + kind + QStringLiteral(": ") + text.trimmed());
+                        keptContext.clear();
                     } else
                         x.skipCurrentElement();
                 }
@@ -326,6 +336,9 @@ private:
                         add("styles", QStringLiteral("character ") + s.display);
                     const bool h = hidden || s.hidden;
                     const QString inner = content(inHeader, h);
+                    if (!keptContext.isEmpty() && !s.looks.isEmpty() && !inner.trimmed().isEmpty())
+                        add("looks", keptContext + QStringLiteral(": ") + inner.trimmed() +
+                                         QStringLiteral(" | ") + s.looks);
                     if (h && !hidden) {
                         add("hidden", inner.trimmed());
                         out.hiddenTexts << inner;
@@ -398,9 +411,11 @@ private:
             while (x.readNextStartElement()) {
                 if (x.qualifiedName() == u"text:note-citation")
                     citation = x.readElementText();
-                else if (x.qualifiedName() == u"text:note-body")
+                else if (x.qualifiedName() == u"text:note-body") {
+                    const QString outer = std::exchange(keptContext, cls);
                     body = paragraphs();
-                else
+                    keptContext = outer;
+                } else
                     x.skipCurrentElement();
             }
             add("notes", cls + u' ' + citation + QStringLiteral(": ") + body);
@@ -418,9 +433,11 @@ private:
                     author = x.readElementText();
                 else if (n == u"meta:creator-initials")
                     initials = x.readElementText();
-                else if (n == u"text:p" || n == u"text:list")
+                else if (n == u"text:p" || n == u"text:list") {
+                    const QString outer = std::exchange(keptContext, QStringLiteral("comment"));
                     body += content(false).trimmed() + u' ';
-                else
+                    keptContext = outer;
+                } else
                     x.skipCurrentElement();
             }
             add("comments",
@@ -435,7 +452,9 @@ private:
         {
             while (x.readNextStartElement()) {
                 if (x.qualifiedName() == u"draw:text-box") {
+                    const QString outer = std::exchange(keptContext, QStringLiteral("frame"));
                     const QString text = paragraphs();
+                    keptContext = outer;
                     add("frames", text);
                     out.frameTexts << text;
                 } else if (x.qualifiedName() == u"draw:image") {
