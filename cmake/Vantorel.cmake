@@ -6,6 +6,7 @@ function(vantorel_library name)
     target_link_libraries(${name} PUBLIC ${L_LIBS})
 endfunction()
 # vantorel_test(NAME SOURCES... LIBS ...): one QtTest executable registered with ctest, headless.
+# Tests that use the doubles and helpers of tests/support link vantorel_testsupport.
 function(vantorel_test name)
     cmake_parse_arguments(T "NO_SANITIZER" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${T_SOURCES})

@@ -9,7 +9,8 @@ namespace about {
 void QtProgramStarter::Shell(const QString& pathName, int)
 {
     if (pathName.isEmpty() || !QProcess::startDetached(pathName, {}))
-        throw ControlError(53, QStringLiteral("File not found: %1").arg(pathName));
+        throw ControlError(ControlError::FileNotFound,
+                           QStringLiteral("File not found: %1").arg(pathName));
 }
 
 } // namespace about

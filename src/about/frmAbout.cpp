@@ -30,7 +30,6 @@ constexpr auto SysInfoProgram = "\\MSINFO32.EXE";
 constexpr auto Unavailable = "System Information Is Unavailable At This Time";
 constexpr auto AppTitle = "Vantorel";
 constexpr DWORD ValueBufferSize = 1024;
-constexpr int InvalidProcedureCall = 5;
 
 QPixmap picture(const char* resource, int pixels)
 {
@@ -238,7 +237,7 @@ bool frmAbout::GetKeyValue(HKEY KeyRoot, const QString& KeyName, const QString& 
     const qsizetype nul = tmpVal.indexOf('\0');
     if (nul < 0) {
         reg.RegCloseKey(hKey);
-        throw ControlError(InvalidProcedureCall,
+        throw ControlError(ControlError::InvalidProcedureCall,
                            QStringLiteral("Invalid procedure call or argument"));
     }
     switch (KeyValType) {

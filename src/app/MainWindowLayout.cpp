@@ -1,11 +1,13 @@
 #include "MainWindowLayout.h"
 
+#include "document/ToolbarKeys.h"
 #include "frmMain.h"
 
 namespace layout {
 namespace {
 using K = MenuKind;
 using M = frmMain;
+using namespace toolkeys;
 
 // clang-format off
 constexpr MenuItem Menus[] = {
@@ -36,29 +38,31 @@ constexpr MenuItem Menus[] = {
 };
 
 constexpr ToolItem Tools[] = {
-    {"New", "Nuovo", "New", "document-new", ButtonStyle::Plain},
-    {"Open", "Apri", "Open", "document-open", ButtonStyle::Plain},
-    {"Save", "Salva", "Save", "document-save", ButtonStyle::Plain},
+    {New, "Nuovo", New, "document-new", ButtonStyle::Plain},
+    {Open, "Apri", Open, "document-open", ButtonStyle::Plain},
+    {Save, "Salva", Save, "document-save", ButtonStyle::Plain},
     {nullptr, nullptr, nullptr, nullptr, ButtonStyle::Separator},
-    {"Print", "Stampa", "Print", "document-print", ButtonStyle::Plain},
+    {Print, "Stampa", Print, "document-print", ButtonStyle::Plain},
     {nullptr, nullptr, nullptr, nullptr, ButtonStyle::Separator},
-    {"Cut", "Taglia", "Cut", "edit-cut", ButtonStyle::Plain},
-    {"Copy", "Copia", "Copy", "edit-copy", ButtonStyle::Plain},
-    {"Paste", "Incolla", "Paste", "edit-paste", ButtonStyle::Plain},
+    {Cut, "Taglia", Cut, "edit-cut", ButtonStyle::Plain},
+    {Copy, "Copia", Copy, "edit-copy", ButtonStyle::Plain},
+    {Paste, "Incolla", Paste, "edit-paste", ButtonStyle::Plain},
     {nullptr, nullptr, nullptr, nullptr, ButtonStyle::Separator},
-    {"Bold", "Grassetto", "Bold", "format-text-bold", ButtonStyle::Plain},
-    {"Italic", "Corsivo", "Italic", "format-text-italic", ButtonStyle::Plain},
-    {"Underline", "Sottolineato", "Underline", "format-text-underline", ButtonStyle::Plain},
+    {Bold, "Grassetto", Bold, "format-text-bold", ButtonStyle::Plain},
+    {Italic, "Corsivo", Italic, "format-text-italic", ButtonStyle::Plain},
+    {Underline, "Sottolineato", Underline, "format-text-underline", ButtonStyle::Plain},
     {nullptr, nullptr, nullptr, nullptr, ButtonStyle::Separator},
-    {"Align Left", "Allinea a sinistra", "Align Left", "format-justify-left", ButtonStyle::Group},
-    {"Center", "Allinea al centro", "Center", "format-justify-center", ButtonStyle::Group},
-    {"Align Right", "Allinea a destra", "Align Right", "format-justify-right", ButtonStyle::Group},
+    {AlignLeft, "Allinea a sinistra", AlignLeft, "format-justify-left", ButtonStyle::Group},
+    {Center, "Allinea al centro", Center, "format-justify-center", ButtonStyle::Group},
+    {AlignRight, "Allinea a destra", AlignRight, "format-justify-right", ButtonStyle::Group},
 };
 
+constexpr ButtonLook Orange{"MS Sans Serif", 8.25, true, 0xFF8000, 0x804000, 0xE07000};
+
 constexpr BandButton Band[] = {
-    {"Command2", "Esci e salva", 6000, 0, 1815, 375, true, &M::Command2, &M::Command2_Click},
-    {"Command3", "Esci senza salvare", 8160, 0, 1815, 375, true, &M::Command3, &M::Command3_Click},
-    {"Command1", "Esci", 5760, 1320, 2775, 195, false, &M::Command1, &M::Command1_Click},
+    {"Command2", "Esci e salva", 6000, 0, 1815, 375, &Orange, &M::Command2, &M::Command2_Click},
+    {"Command3", "Esci senza salvare", 8160, 0, 1815, 375, &Orange, &M::Command3, &M::Command3_Click},
+    {"Command1", "Esci", 5760, 1320, 2775, 195, nullptr, &M::Command1, &M::Command1_Click},
 };
 
 constexpr StatusPanel Panels[] = {

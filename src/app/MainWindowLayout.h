@@ -34,12 +34,23 @@ struct ToolItem
     ButtonStyle style;
 };
 
+// A button's own colours and font, where it does not take the platform's.
+struct ButtonLook
+{
+    const char* fontFamily;
+    double pointSize;
+    bool bold;
+    unsigned background; // 0xRRGGBB
+    unsigned border;
+    unsigned pressed; // the background while pressed
+};
+
 struct BandButton
 {
     const char* control;
     const char* caption;
     double left, top, width, height; // twips, from the band's top left corner
-    bool orange;                     // own orange background, bold "MS Sans Serif" 8.25
+    const ButtonLook* look;          // nullptr: the platform's
     QPushButton* frmMain::*member;
     void (frmMain::*handler)();
 };

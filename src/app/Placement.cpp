@@ -22,7 +22,7 @@ double read(const SettingsStore& store, const char* key, double fallback, bool i
     const QString text = store.GetSetting(App, Section, QLatin1String(key), toText(fallback));
     if (!fromText(text, &v))
         return fallback;
-    const double px = std::abs(v) * twips::dpiX() / 1440.0;
+    const double px = std::abs(twips::exactPixelsX(v));
     if (px > MaxPixels || (isSize && v <= 0))
         return fallback;
     return v;

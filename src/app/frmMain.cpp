@@ -7,14 +7,15 @@
 #include "controls/ChildPlacement.h"
 #include "controls/ControlError.h"
 #include "controls/ErrorModes.h"
+#include "controls/QtCommonDialog.h"
 #include "controls/RichTextBox.h"
 #include "controls/SettingsStore.h"
 #include "controls/Toolbar.h"
 #include "controls/Twips.h"
 #include "document/ClipboardCommands.h"
+#include "document/ToolbarKeys.h"
 #include "document/frmDocument.h"
 #include "files/FileCommands.h"
-#include "files/QtCommonDialog.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -146,20 +147,25 @@ void frmMain::buildToolbar()
         button->setObjectName(QString::fromLatin1(item.control));
         button->setGeometry(twips::toPixels(item.left, item.top, item.width, item.height));
         button->setFocusPolicy(Qt::TabFocus);
-        if (item.orange) {
-            QFont f(QStringLiteral("MS Sans Serif"));
+        if (const layout::ButtonLook* look = item.look) {
+            QFont f(QString::fromLatin1(look->fontFamily));
             f.setStyleHint(QFont::SansSerif);
-            f.setPointSizeF(8.25);
-            f.setBold(true);
+            f.setPointSizeF(look->pointSize);
+            f.setBold(look->bold);
             button->setFont(f);
             QPalette p = button->palette();
-            p.setColor(QPalette::Button, QColor(255, 128, 0));
+            p.setColor(QPalette::Button, QColor::fromRgb(look->background));
             button->setPalette(p);
             button->setAutoFillBackground(true);
-            button->setStyleSheet(QStringLiteral("QPushButton { background-color: rgb(255,128,0); "
-                                                 "border: 1px solid rgb(128,64,0); }"
-                                                 "QPushButton:pressed { "
-                                                 "background-color: rgb(224,112,0); }"));
+            const auto css = [](unsigned rgb) {
+                const QColor c = QColor::fromRgb(rgb);
+                return QStringLiteral("rgb(%1,%2,%3)").arg(c.red()).arg(c.green()).arg(c.blue());
+            };
+            button->setStyleSheet(
+                QStringLiteral("QPushButton { background-color: %1; "
+                               "border: 1px solid %2; }"
+                               "QPushButton:pressed { background-color: %3; }")
+                    .arg(css(look->background), css(look->border), css(look->pressed)));
         }
         const auto handler = item.handler;
         connect(button, &QPushButton::clicked, this,
@@ -252,7 +258,7 @@ QWidget* frmMain::ActiveForm() const
 void frmMain::CreateDocumentWindow()
 {
     if (documentCount == std::numeric_limits<int>::max())
-        throw ControlError(6, QStringLiteral("Overflow"));
+        throw ControlError(ControlError::Overflow, QStringLiteral("Overflow"));
     ++documentCount;
     auto* doc = new frmDocument;
     doc->setCaption(QStringLiteral("Document %1").arg(documentCount));
@@ -396,30 +402,30 @@ void frmMain::tbToolBar_ButtonClick(ToolbarButton& button)
         r.step([&] { button.setValue((activeRtf(*this).*get)() == TriState::Set ? 1 : 0); });
     };
 
-    if (key == QLatin1String("New"))
+    if (key == QLatin1String(toolkeys::New))
         r.step([&] { CreateDocumentWindow(); });
-    else if (key == QLatin1String("Open"))
+    else if (key == QLatin1String(toolkeys::Open))
         r.step([&] { mnuFileOpen_Click(); });
-    else if (key == QLatin1String("Save"))
+    else if (key == QLatin1String(toolkeys::Save))
         r.step([&] { files::toolbarSave(*this); });
-    else if (key == QLatin1String("Print"))
+    else if (key == QLatin1String(toolkeys::Print))
         r.step([&] { mnuFilePrint_Click(); });
-    else if (key == QLatin1String("Cut"))
+    else if (key == QLatin1String(toolkeys::Cut))
         r.step([&] { mnuEditCut_Click(); });
-    else if (key == QLatin1String("Copy"))
+    else if (key == QLatin1String(toolkeys::Copy))
         r.step([&] { mnuEditCopy_Click(); });
-    else if (key == QLatin1String("Paste"))
+    else if (key == QLatin1String(toolkeys::Paste))
         r.step([&] { mnuEditPaste_Click(); });
-    else if (key == QLatin1String("Bold"))
+    else if (key == QLatin1String(toolkeys::Bold))
         switchStyle(&RichTextBox::SelBold, &RichTextBox::setSelBold);
-    else if (key == QLatin1String("Italic"))
+    else if (key == QLatin1String(toolkeys::Italic))
         switchStyle(&RichTextBox::SelItalic, &RichTextBox::setSelItalic);
-    else if (key == QLatin1String("Underline"))
+    else if (key == QLatin1String(toolkeys::Underline))
         switchStyle(&RichTextBox::SelUnderline, &RichTextBox::setSelUnderline);
-    else if (key == QLatin1String("Align Left"))
+    else if (key == QLatin1String(toolkeys::AlignLeft))
         r.step([&] { activeRtf(*this).setSelAlignment(Alignment::Left); });
-    else if (key == QLatin1String("Center"))
+    else if (key == QLatin1String(toolkeys::Center))
         r.step([&] { activeRtf(*this).setSelAlignment(Alignment::Center); });
-    else if (key == QLatin1String("Align Right"))
+    else if (key == QLatin1String(toolkeys::AlignRight))
         r.step([&] { activeRtf(*this).setSelAlignment(Alignment::Right); });
 }

@@ -1,7 +1,6 @@
 #include "BrowserWindows.h"
 
 #include "controls/ChildPlacement.h"
-#include "controls/Twips.h"
 #include "frmBrowser.h"
 
 #include <QMdiArea>
@@ -20,10 +19,9 @@ QWidget* openBrowserWindow(QMdiArea& area)
     form->StartingAddress = homePage();
     QMdiSubWindow* sub = area.addSubWindow(form);
     sub->setAttribute(Qt::WA_DeleteOnClose);
-    // The window first takes its design size: a client area of 6540 x 5025 twips.
+    // The window first takes its design size.
     const QSize frame = sub->size() - form->size();
-    placeNewChild(area, *sub,
-                  QSize(twips::toPixelsX(6540), twips::toPixelsY(5025)) + frame.expandedTo({0, 0}));
+    placeNewChild(area, *sub, frmBrowser::designSize() + frame.expandedTo({0, 0}));
     form->Show();
     area.setActiveSubWindow(sub);
     return form;

@@ -9,7 +9,8 @@
 namespace {
 [[noreturn]] void badIndex(int index)
 {
-    throw ControlError(381, QStringLiteral("Invalid property array index %1").arg(index));
+    throw ControlError(ControlError::InvalidArrayIndex,
+                       QStringLiteral("Invalid property array index %1").arg(index));
 }
 } // namespace
 
@@ -55,7 +56,8 @@ void ComboBox::AddItem(const QString& item, int index)
 void ComboBox::RemoveItem(int index)
 {
     if (index < 0 || index >= count())
-        throw ControlError(5, QStringLiteral("Invalid procedure call or argument"));
+        throw ControlError(ControlError::InvalidProcedureCall,
+                           QStringLiteral("Invalid procedure call or argument"));
     const QString text = Text();
     const QSignalBlocker block(this);
     removeItem(index);

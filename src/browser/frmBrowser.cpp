@@ -71,7 +71,7 @@ frmBrowser::frmBrowser(WebBrowser* browser, QWidget* parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Korvane ZIVUVOZIRAD 2.5"));
-    resize(twips::toPixelsX(DesignWidth), twips::toPixelsY(DesignHeight));
+    resize(designSize());
 
     tbToolBar->setObjectName(QStringLiteral("tbToolBar"));
     tbToolBar->setIconSize(QSize(24, 24));
@@ -117,6 +117,11 @@ frmBrowser::~frmBrowser()
     // The control outlives this part of the window while the children are deleted.
     brwWebBrowser->DownloadComplete = nullptr;
     brwWebBrowser->NavigateComplete2 = nullptr;
+}
+
+QSize frmBrowser::designSize()
+{
+    return QSize(twips::toPixelsX(DesignWidth), twips::toPixelsY(DesignHeight));
 }
 
 double frmBrowser::ScaleWidth() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -32,6 +33,8 @@ public:
 
     QString Caption() const { return windowTitle(); }
     void setCaption(const QString& caption) { setWindowTitle(caption); }
+    // The client area the window is designed at (6540 x 5025 twips), in pixels.
+    static QSize designSize();
     double ScaleWidth() const;
     double ScaleHeight() const;
     // Shows the window, loading it the first time.

@@ -6,7 +6,7 @@ class QPrinter;
 class QWidget;
 
 // The one file and print dialog component of the main window. What a command sets stays set
-// for the next. Show* with CancelError set throw ControlError(32755) when the user cancels;
+// for the next. Show* with CancelError set throw ControlError::CancelNumber when the user cancels;
 // without it, cancelling leaves FileName empty.
 class CommonDialog
 {

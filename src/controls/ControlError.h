@@ -12,11 +12,16 @@ public:
     // The number a dialog reports when the user cancels it with CancelError set.
     static constexpr int CancelNumber = 32755;
     // Generic numbers for failures we raise ourselves.
-    static constexpr int InvalidValue = 380;  // a property refused the value written
-    static constexpr int ObjectMissing = 438; // the object has no such member (no rtfText)
-    static constexpr int NoObject = 91;       // nothing to act on (no active child)
-    static constexpr int FileError = 75;      // a file could not be read or written
-    static constexpr int KeyNotFound = 35601; // a collection has no element with that key
+    static constexpr int InvalidProcedureCall = 5; // an argument the routine cannot take
+    static constexpr int Overflow = 6;             // a count beyond what its type holds
+    static constexpr int FileNotFound = 53;        // no program or file at the path
+    static constexpr int InvalidArrayIndex = 381;  // a list position outside the list
+    static constexpr int CantOpenClipboard = 521;  // the clipboard did not take the content
+    static constexpr int InvalidValue = 380;       // a property refused the value written
+    static constexpr int ObjectMissing = 438;      // the object has no such member (no rtfText)
+    static constexpr int NoObject = 91;            // nothing to act on (no active child)
+    static constexpr int FileError = 75;           // a file could not be read or written
+    static constexpr int KeyNotFound = 35601;      // a collection has no element with that key
 
     ControlError(int number, QString text)
         : errNumber(number), errText(std::move(text)), utf8(errText.toStdString())

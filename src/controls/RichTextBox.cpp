@@ -1,20 +1,31 @@
 #include "RichTextBox.h"
 
 #include "ControlError.h"
+#include "KeptMarkerHandler.h"
+#include "KeptText.h"
 #include "RtfMimeData.h"
 #include "Twips.h"
 #include "rtf/Rtf.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFile>
+#include <QHelpEvent>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTextLayout>
+#include <QToolTip>
 
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace {
 bool isBold(const QTextCharFormat& f)
@@ -77,6 +88,51 @@ void useLeftToRight(QTextDocument& doc)
     doc.setDefaultTextOption(option);
 }
 
+// What a copy of a selection keeps, taken at once; the document itself is made when asked for,
+// so that a large selection offered to the X11 selection costs one copy until someone pastes.
+class SelectionSnapshot
+{
+public:
+    explicit SelectionSnapshot(const QTextCursor& c)
+        : part(c.selection()), font(c.document()->defaultFont())
+    {
+        // A fragment carries the names of its pictures, not the pictures.
+        const QTextDocument& source = *c.document();
+        const int start = c.selectionStart();
+        const int end = c.selectionEnd();
+        for (QTextBlock b = source.findBlock(start); b.isValid() && b.position() < end;
+             b = b.next()) {
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                const QTextFragment frag = it.fragment();
+                if (frag.position() + frag.length() <= start || frag.position() >= end ||
+                    !frag.charFormat().isImageFormat())
+                    continue;
+                const QUrl name(frag.charFormat().toImageFormat().name());
+                const QVariant image = source.resource(QTextDocument::ImageResource, name);
+                if (image.isValid())
+                    pictures.emplace_back(name, image);
+            }
+        }
+    }
+
+    QString plainText() const { return part.toPlainText(); }
+
+    std::unique_ptr<QTextDocument> document() const
+    {
+        auto doc = std::make_unique<QTextDocument>();
+        doc->setDefaultFont(font);
+        for (const auto& [name, image] : pictures)
+            doc->addResource(QTextDocument::ImageResource, name, image);
+        QTextCursor(doc.get()).insertFragment(part);
+        return doc;
+    }
+
+private:
+    QTextDocumentFragment part;
+    QFont font;
+    std::vector<std::pair<QUrl, QVariant>> pictures;
+};
+
 [[noreturn]] void refuse(const QString& what)
 {
     throw ControlError(ControlError::InvalidValue,
@@ -84,13 +140,16 @@ void useLeftToRight(QTextDocument& doc)
 }
 } // namespace
 
-RichTextBox::RichTextBox(QWidget* parent) : QTextEdit(parent)
+RichTextBox::RichTextBox(QWidget* parent) : QTextEdit(parent), markers(new KeptMarkerHandler(this))
 {
     setAcceptRichText(true);
     useLeftToRight(*document());
     watchDocument();
     // Typing at the insertion point takes its format from here, not from the text.
     connect(this, &QTextEdit::currentCharFormatChanged, this, [this] { summary.valid = false; });
+    // Before the selection is told to anyone, so that they see it with whole fields.
+    connect(this, &QTextEdit::cursorPositionChanged, this, &RichTextBox::keepKeptPartsWhole);
+    connect(this, &QTextEdit::selectionChanged, this, &RichTextBox::keepKeptPartsWhole);
     connect(this, &QTextEdit::cursorPositionChanged, this, &RichTextBox::notifySelection);
     connect(this, &QTextEdit::selectionChanged, this, &RichTextBox::notifySelection);
 }
@@ -98,6 +157,7 @@ RichTextBox::RichTextBox(QWidget* parent) : QTextEdit(parent)
 void RichTextBox::watchDocument()
 {
     summary.valid = false;
+    document()->documentLayout()->registerHandler(rtf::kept::markerObjectType, markers);
     // Any edit, a change of format included, may change what the selection holds.
     connect(document(), &QTextDocument::contentsChange, this, [this] { summary.valid = false; });
 }
@@ -125,6 +185,216 @@ bool RichTextBox::event(QEvent* e)
         }
     }
     return QTextEdit::event(e);
+}
+
+bool RichTextBox::viewportEvent(QEvent* e)
+{
+    if (e->type() == QEvent::ToolTip && showMarkerToolTip(*static_cast<QHelpEvent*>(e)))
+        return true;
+    return QTextEdit::viewportEvent(e);
+}
+
+bool RichTextBox::showMarkerToolTip(const QHelpEvent& e)
+{
+    const QPointF offset(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    const QPointF at = QPointF(e.pos()) + offset;
+    const QTextDocument& doc = *document();
+    QAbstractTextDocumentLayout* layout = doc.documentLayout();
+    const int hit = layout->hitTest(at, Qt::FuzzyHit);
+    // The hit is the caret position nearest the point: the marker lies before or after it.
+    for (const int pos : {hit - 1, hit}) {
+        if (pos < 0 || doc.characterAt(pos) != QChar::ObjectReplacementCharacter)
+            continue;
+        const QTextCharFormat f = kepttext::formatAt(doc, pos);
+        const QString tip = f.stringProperty(rtf::kept::MarkerToolTipProperty);
+        const std::optional<rtf::kept::MarkerKind> kind = kepttext::markerKind(f);
+        if (!kind || kepttext::isInvisible(*kind) || tip.isEmpty())
+            continue;
+        const QTextBlock block = doc.findBlock(pos);
+        const int inBlock = pos - block.position();
+        const QTextLine line = block.layout()->lineForTextPosition(inBlock);
+        if (!line.isValid())
+            continue;
+        const qreal x1 = line.cursorToX(inBlock);
+        const qreal x2 = line.cursorToX(inBlock + 1);
+        const QPointF origin = layout->blockBoundingRect(block).topLeft();
+        const QRectF box(origin.x() + std::min(x1, x2), origin.y() + line.y(), std::abs(x2 - x1),
+                         line.height());
+        if (!box.contains(at))
+            continue;
+        QToolTip::showText(e.globalPos(), tip, viewport(), box.translated(-offset).toRect());
+        return true;
+    }
+    return false;
+}
+
+QColor RichTextBox::fieldShade() const
+{
+    // Light grey over the page, as word processors shade fields, whatever the colours.
+    const QColor page = palette().color(QPalette::Base);
+    const QColor ink = palette().color(QPalette::Text);
+    const auto mix = [](int a, int b) { return (a * 85 + b * 15) / 100; };
+    return QColor(mix(page.red(), ink.red()), mix(page.green(), ink.green()),
+                  mix(page.blue(), ink.blue()));
+}
+
+void RichTextBox::paintEvent(QPaintEvent* e)
+{
+    {
+        QPainter p(viewport());
+        const QPoint offset(horizontalScrollBar()->value(), verticalScrollBar()->value());
+        p.translate(-offset);
+        kepttext::paintFieldShading(p, *document(), QRectF(e->rect().translated(offset)),
+                                    fieldShade());
+    }
+    QTextEdit::paintEvent(e);
+}
+
+void RichTextBox::keyPressEvent(QKeyEvent* e)
+{
+    if (!isReadOnly() && (deleteAsUnit(*e) || typeOverKeptPart(*e))) {
+        e->accept();
+        return;
+    }
+    positionBeforeKey = textCursor().position();
+    revisionBeforeKey = document()->revision();
+    const QScopedValueRollback<bool> byKey(movingByKey, true);
+    QTextEdit::keyPressEvent(e);
+}
+
+bool RichTextBox::deleteAsUnit(const QKeyEvent& e)
+{
+    QTextCursor c = textCursor();
+    if (c.hasSelection())
+        return false;
+    const QTextDocument& doc = *document();
+    const bool back = e.key() == Qt::Key_Backspace && !(e.modifiers() & ~Qt::ShiftModifier);
+    const bool forward = e.matches(QKeySequence::Delete);
+    const bool wordBack = e.matches(QKeySequence::DeleteStartOfWord);
+    const bool wordForward = e.matches(QKeySequence::DeleteEndOfWord);
+    const int p = c.position();
+    std::optional<kepttext::Range> range;
+    if (back || forward) {
+        // The key deletes the next character the user sees, not an invisible marker before it.
+        const QTextBlock block = c.block();
+        const int first = block.position();
+        const int last = block.position() + block.length() - 1;
+        int q = p;
+        while (back ? q > first && kepttext::isInvisibleMarkerAt(doc, q - 1)
+                    : q < last && kepttext::isInvisibleMarkerAt(doc, q))
+            q += back ? -1 : 1;
+        if (q == (back ? first : last)) {
+            // Joining paragraphs is the editor's own.
+            if (q == p)
+                return false;
+            c.setPosition(q);
+            setTextCursor(c);
+            return false;
+        }
+        if (const std::optional<kepttext::Range> f = kepttext::fieldAt(doc, back ? q - 1 : q)) {
+            range = f;
+        } else if (q != p) {
+            c.setPosition(q);
+            c.movePosition(back ? QTextCursor::PreviousCharacter : QTextCursor::NextCharacter,
+                           QTextCursor::KeepAnchor);
+            range = kepttext::Range{c.selectionStart(), c.selectionEnd()};
+        }
+    } else if (wordBack || wordForward) {
+        QTextCursor word = c;
+        word.movePosition(wordBack ? QTextCursor::PreviousWord : QTextCursor::NextWord,
+                          QTextCursor::KeepAnchor);
+        const kepttext::Range plain{word.selectionStart(), word.selectionEnd()};
+        const kepttext::Range whole = kepttext::wholeFields(doc, plain);
+        if (whole.start != plain.start || whole.end != plain.end)
+            range = whole;
+    }
+    if (!range)
+        return false;
+    c.setPosition(range->start);
+    c.setPosition(range->end, QTextCursor::KeepAnchor);
+    c.removeSelectedText();
+    setTextCursor(c);
+    return true;
+}
+
+bool RichTextBox::typeOverKeptPart(const QKeyEvent& e)
+{
+    QTextCursor c = textCursor();
+    const QString text = e.text();
+    if (!c.hasSelection() || text.isEmpty() || !(text.at(0).isPrint() || text.at(0) == u'\t'))
+        return false;
+    QTextCharFormat f = c.charFormat();
+    if (!kepttext::carriesKeptPart(f))
+        return false;
+    // What replaces a selected field is plain text, not more of a field.
+    kepttext::dropKeptParts(f);
+    c.insertText(text, f);
+    setTextCursor(c);
+    return true;
+}
+
+void RichTextBox::keepKeptPartsWhole()
+{
+    if (snapping)
+        return;
+    const QScopedValueRollback<bool> guard(snapping, true);
+    const QTextDocument& doc = *document();
+    QTextCursor c = textCursor();
+    const bool byKey = movingByKey && doc.revision() == revisionBeforeKey;
+    if (byKey && c.position() != positionBeforeKey) {
+        // A key that moved the caret only over invisible markers moves it on by one more step.
+        const bool ahead = c.position() > positionBeforeKey;
+        const auto onlyInvisible = [&] {
+            const int from = std::min(positionBeforeKey, c.position());
+            const int to = std::max(positionBeforeKey, c.position());
+            for (int i = from; i < to; ++i) {
+                if (!kepttext::isInvisibleMarkerAt(doc, i))
+                    return false;
+            }
+            return true;
+        };
+        const QTextCursor::MoveMode mode =
+            c.hasSelection() ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor;
+        while (onlyInvisible() &&
+               c.movePosition(ahead ? QTextCursor::NextCharacter : QTextCursor::PreviousCharacter,
+                              mode)) {
+        }
+    }
+    int anchor = c.anchor();
+    int position = c.position();
+    const int direction =
+        byKey ? (position > positionBeforeKey) - (position < positionBeforeKey) : 0;
+    if (anchor == position) {
+        if (const std::optional<kepttext::Range> f = kepttext::fieldAround(doc, position)) {
+            const bool toEnd =
+                direction != 0 ? direction > 0 : f->end - position < position - f->start;
+            anchor = position = toEnd ? f->end : f->start;
+        }
+    } else if (direction != 0) {
+        // The moving end steps over a field the way it goes; the anchor keeps a field it cuts.
+        if (const std::optional<kepttext::Range> f = kepttext::fieldAround(doc, position))
+            position = direction > 0 ? f->end : f->start;
+        if (const std::optional<kepttext::Range> f = kepttext::fieldAround(doc, anchor))
+            anchor = anchor < position ? f->start : f->end;
+    } else {
+        const bool forwards = anchor < position;
+        const kepttext::Range whole =
+            kepttext::wholeFields(doc, {std::min(anchor, position), std::max(anchor, position)});
+        anchor = forwards ? whole.start : whole.end;
+        position = forwards ? whole.end : whole.start;
+    }
+    if (anchor != textCursor().anchor() || position != textCursor().position()) {
+        c.setPosition(anchor);
+        c.setPosition(position, QTextCursor::KeepAnchor);
+        setTextCursor(c);
+    }
+    if (!c.hasSelection()) {
+        QTextCharFormat f = c.charFormat();
+        if (kepttext::carriesKeptPart(f)) {
+            kepttext::dropKeptParts(f);
+            setCurrentCharFormat(f);
+        }
+    }
 }
 
 // One walk over the fragments inside the selection answers all three styles, so a small
@@ -291,18 +561,16 @@ void RichTextBox::setSelText(const QString& text)
     textCursor().insertText(text);
 }
 
+std::unique_ptr<RtfMimeData> RichTextBox::copySelection() const
+{
+    auto snapshot = std::make_shared<const SelectionSnapshot>(textCursor());
+    return std::make_unique<RtfMimeData>([snapshot] { return rtf::write(*snapshot->document()); },
+                                         snapshot->plainText());
+}
+
 QMimeData* RichTextBox::createMimeDataFromSelection() const
 {
-    const QTextDocumentFragment part = textCursor().selection();
-    const QFont font = document()->defaultFont();
-    return new RtfMimeData(
-        [part, font] {
-            QTextDocument doc;
-            doc.setDefaultFont(font);
-            QTextCursor(&doc).insertFragment(part);
-            return rtf::write(doc);
-        },
-        part.toPlainText());
+    return copySelection().release();
 }
 
 bool RichTextBox::canInsertFromMimeData(const QMimeData* source) const
@@ -313,6 +581,8 @@ bool RichTextBox::canInsertFromMimeData(const QMimeData* source) const
 
 void RichTextBox::insertFromMimeData(const QMimeData* source)
 {
+    // A drop places the cursor without telling: it must not land inside a field.
+    keepKeptPartsWhole();
     try {
         if (const std::optional<QByteArray> bytes = RtfMimeData::rtfOf(*source))
             setSelRTF(*bytes);
@@ -338,10 +608,7 @@ void RichTextBox::SelPrint(QPrinter& printer)
         document()->print(&printer);
         return;
     }
-    QTextDocument part;
-    part.setDefaultFont(document()->defaultFont());
-    QTextCursor(&part).insertFragment(c.selection());
-    part.print(&printer);
+    SelectionSnapshot(c).document()->print(&printer);
 }
 
 void RichTextBox::LoadFile(const QString& path)

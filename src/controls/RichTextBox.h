@@ -4,7 +4,13 @@
 
 #include <QTextEdit>
 
+#include <memory>
+#include <optional>
+
+class KeptMarkerHandler;
+class QHelpEvent;
 class QPrinter;
+class RtfMimeData;
 
 // The rich-text control of a document window: a QTextEdit offering exactly the operations the
 // windows use. Positions and sizes are in twips; failures throw ControlError.
@@ -34,6 +40,11 @@ public:
     void setSelRTF(const QString& text);
     void setSelRTF(const QByteArray& rtf);
 
+    // The selection as every copy of it carries it (the Copy and Cut commands, the editor's own
+    // copy, drags, the X11 selection): RTF, written when first read, and plain text. Later edits
+    // do not reach it.
+    std::unique_ptr<RtfMimeData> copySelection() const;
+
     // The selected characters as plain text, paragraphs ending in "\n".
     QString SelText() const;
     void setSelText(const QString& text);
@@ -62,6 +73,12 @@ signals:
 
 protected:
     bool event(QEvent* e) override;
+    // A note's or comment's marker shows its text as the tooltip.
+    bool viewportEvent(QEvent* e) override;
+    // Fields' results are shaded; the shading is drawn, never part of the text's formats.
+    void paintEvent(QPaintEvent* e) override;
+    // A field is deleted whole; invisible markers are no step of the caret.
+    void keyPressEvent(QKeyEvent* e) override;
     // The editor's own copy, drag and paste (context menu, middle click) carry RTF as the
     // clipboard commands do.
     QMimeData* createMimeDataFromSelection() const override;
@@ -81,9 +98,21 @@ private:
     };
     const SelectionSummary& selectionSummary() const;
     void watchDocument();
+    // Keeps the caret out of fields and a selection over whole fields, and text typed at the
+    // caret from taking over a field's or a marker's part.
+    void keepKeptPartsWhole();
+    bool deleteAsUnit(const QKeyEvent& e);
+    bool typeOverKeptPart(const QKeyEvent& e);
+    bool showMarkerToolTip(const QHelpEvent& e);
+    QColor fieldShade() const;
     void applyCharState(TriState value, void (*set)(QTextCharFormat&, bool));
     void notifySelection();
 
+    KeptMarkerHandler* markers;
+    bool snapping = false;
+    bool movingByKey = false;
+    int positionBeforeKey = -1;
+    int revisionBeforeKey = -1;
     double rightMarginTwips = 0;
     mutable SelectionSummary summary;
     int lastAnchor = -1;

@@ -42,6 +42,11 @@ QVariant RtfMimeData::retrieveData(const QString& mimeType, QMetaType type) cons
         return type.id() == QMetaType::QByteArray ? QVariant(plain.toUtf8()) : QVariant(plain);
     if (!rtfFormats().contains(mimeType))
         return {};
+    return rtf();
+}
+
+QByteArray RtfMimeData::rtf() const
+{
     if (!written)
         written = writer();
     return *written;

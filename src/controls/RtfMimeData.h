@@ -14,6 +14,9 @@ class RtfMimeData final : public QMimeData
 public:
     RtfMimeData(std::function<QByteArray()> writeRtf, QString plainText);
 
+    // The RTF, written now if no reader has asked for it yet.
+    QByteArray rtf() const;
+
     QStringList formats() const override;
     bool hasFormat(const QString& mimeType) const override;
 

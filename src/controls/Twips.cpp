@@ -32,13 +32,21 @@ double dpiY()
 {
     return screenDpi(false);
 }
+double exactPixelsX(double t)
+{
+    return t * dpiX() / TwipsPerInch;
+}
+double exactPixelsY(double t)
+{
+    return t * dpiY() / TwipsPerInch;
+}
 int toPixelsX(double t)
 {
-    return round(t * dpiX() / TwipsPerInch);
+    return round(exactPixelsX(t));
 }
 int toPixelsY(double t)
 {
-    return round(t * dpiY() / TwipsPerInch);
+    return round(exactPixelsY(t));
 }
 double fromPixelsX(int px)
 {

@@ -11,6 +11,9 @@ namespace twips {
 double dpiX();
 double dpiY();
 
+// Unrounded, for range checks; widgets take the rounded forms below.
+double exactPixelsX(double twips);
+double exactPixelsY(double twips);
 int toPixelsX(double twips);
 int toPixelsY(double twips);
 double fromPixelsX(int pixels);

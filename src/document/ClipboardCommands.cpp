@@ -3,14 +3,15 @@
 #include "QtClipboard.h"
 #include "controls/ErrorModes.h"
 #include "controls/RichTextBox.h"
+#include "controls/RtfMimeData.h"
 #include "frmDocument.h"
 
 namespace clipboard {
 namespace {
 void copySelection(const MainForm& main, Clipboard& board)
 {
-    const RichTextBox& rtf = activeRtf(main);
-    board.setContent(rtf.SelRTF().toLatin1(), rtf.SelText());
+    const std::unique_ptr<RtfMimeData> copy = activeRtf(main).copySelection();
+    board.setContent(copy->rtf(), copy->text());
 }
 } // namespace
 

@@ -7,12 +7,9 @@
 #include <QGuiApplication>
 
 namespace {
-// The number the platform's controls give a clipboard that cannot be used.
-constexpr int CantOpenClipboard = 521;
-
 [[noreturn]] void unavailable()
 {
-    throw ControlError(CantOpenClipboard, QStringLiteral("Can't open clipboard"));
+    throw ControlError(ControlError::CantOpenClipboard, QStringLiteral("Can't open clipboard"));
 }
 
 QClipboard& board()

@@ -1,6 +1,7 @@
 #include "frmDocument.h"
 
 #include "MainForm.h"
+#include "ToolbarKeys.h"
 #include "controls/ControlError.h"
 #include "controls/ErrorModes.h"
 #include "controls/RichTextBox.h"
@@ -58,16 +59,14 @@ void frmDocument::rtfText_SelChange()
     runHandler([&] {
         Toolbar& tb = gMainForm->mainToolbar();
         const auto pressed = [](bool on) { return on ? 1 : 0; };
-        tb.Buttons(QStringLiteral("Bold")).setValue(pressed(rtfText->SelBold() == TriState::Set));
-        tb.Buttons(QStringLiteral("Italic"))
-            .setValue(pressed(rtfText->SelItalic() == TriState::Set));
-        tb.Buttons(QStringLiteral("Underline"))
-            .setValue(pressed(rtfText->SelUnderline() == TriState::Set));
-        tb.Buttons(QStringLiteral("Align Left"))
+        tb.Buttons(toolkeys::Bold).setValue(pressed(rtfText->SelBold() == TriState::Set));
+        tb.Buttons(toolkeys::Italic).setValue(pressed(rtfText->SelItalic() == TriState::Set));
+        tb.Buttons(toolkeys::Underline).setValue(pressed(rtfText->SelUnderline() == TriState::Set));
+        tb.Buttons(toolkeys::AlignLeft)
             .setValue(pressed(rtfText->SelAlignment() == Alignment::Left));
-        tb.Buttons(QStringLiteral("Center"))
+        tb.Buttons(toolkeys::Center)
             .setValue(pressed(rtfText->SelAlignment() == Alignment::Center));
-        tb.Buttons(QStringLiteral("Align Right"))
+        tb.Buttons(toolkeys::AlignRight)
             .setValue(pressed(rtfText->SelAlignment() == Alignment::Right));
     });
 }

@@ -1,13 +1,13 @@
-#include "ModalDriver.h"
-#include "TestSupport.h"
+#include "support/ModalDriver.h"
+#include "support/TestSupport.h"
 
-#include "RecordingMessageBox.h"
 #include "about/AboutLayout.h"
-#include "about/RecordingProgramStarter.h"
-#include "about/ScriptedRegistry.h"
 #include "about/frmAbout.h"
 #include "app/frmMain.h"
 #include "controls/Twips.h"
+#include "support/RecordingMessageBox.h"
+#include "support/RecordingProgramStarter.h"
+#include "support/ScriptedRegistry.h"
 
 #include <QGroupBox>
 #include <QLabel>

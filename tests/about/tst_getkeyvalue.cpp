@@ -1,9 +1,9 @@
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 #include "about/LinuxRegistry.h"
-#include "about/ScriptedRegistry.h"
 #include "about/frmAbout.h"
 #include "controls/ControlError.h"
+#include "support/ScriptedRegistry.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -125,7 +125,7 @@ void tst_GetKeyValue::bufferWithoutNulIsAnError()
                         value);
         QFAIL("no error raised");
     } catch (const ControlError& e) {
-        QCOMPARE(e.number(), 5);
+        QCOMPARE(e.number(), ControlError::InvalidProcedureCall);
     }
     QCOMPARE(value, QStringLiteral("as passed"));
     QCOMPARE(registry.openKeyCount(), 0);

@@ -1,14 +1,14 @@
-#include "ModalDriver.h"
-#include "TestSupport.h"
+#include "support/ModalDriver.h"
+#include "support/TestSupport.h"
 
-#include "RecordingMessageBox.h"
 #include "about/DiskFileSearch.h"
 #include "about/QtProgramStarter.h"
-#include "about/RecordingProgramStarter.h"
-#include "about/ScriptedRegistry.h"
 #include "about/frmAbout.h"
 #include "controls/ControlError.h"
 #include "controls/QtMessageBox.h"
+#include "support/RecordingMessageBox.h"
+#include "support/RecordingProgramStarter.h"
+#include "support/ScriptedRegistry.h"
 
 #include <QDir>
 #include <QFile>
@@ -212,7 +212,7 @@ void tst_StartSysInfo::realStarterRefuses()
         QtProgramStarter().Shell(path, ProgramStarter::vbNormalFocus);
         QFAIL("started");
     } catch (const ControlError& e) {
-        QCOMPARE(e.number(), 53);
+        QCOMPARE(e.number(), ControlError::FileNotFound);
     }
 }
 

@@ -1,12 +1,13 @@
-#include "MemorySettingsStore.h"
-#include "TestSupport.h"
 #include "app/MainWindowLayout.h"
 #include "app/Module1.h"
 #include "app/frmMain.h"
 #include "controls/RichTextBox.h"
 #include "controls/Toolbar.h"
 #include "controls/Twips.h"
+#include "document/ToolbarKeys.h"
 #include "document/frmDocument.h"
+#include "support/MemorySettingsStore.h"
+#include "support/TestSupport.h"
 
 #include <QLabel>
 #include <QMdiArea>
@@ -159,7 +160,7 @@ private slots:
         QCOMPARE(activeCaption(*m), QStringLiteral("Document 4"));
         m->mnuWindowNewWindow->trigger();
         QCOMPARE(activeCaption(*m), QStringLiteral("Document 5"));
-        m->tbToolBar->Buttons("New").action()->trigger();
+        m->tbToolBar->Buttons(toolkeys::New).action()->trigger();
         QCOMPARE(activeCaption(*m), QStringLiteral("Document 6"));
         QCOMPARE(captions(*m), (QStringList{"Document 1", "Document 2", "Document 4", "Document 5",
                                             "Document 6"}));
@@ -352,16 +353,16 @@ private slots:
         frmMain* m = start();
         m->mdiArea->closeAllSubWindows();
         Toolbar& tb = *m->tbToolBar;
-        tb.Buttons("Align Right").action()->trigger();
-        QCOMPARE(tb.Buttons("Align Right").Value(), 1);
-        QCOMPARE(tb.Buttons("Align Left").Value(), 0);
-        QCOMPARE(tb.Buttons("Center").Value(), 0);
-        tb.Buttons("Align Right").action()->trigger();
-        QCOMPARE(tb.Buttons("Align Right").Value(), 1);
+        tb.Buttons(toolkeys::AlignRight).action()->trigger();
+        QCOMPARE(tb.Buttons(toolkeys::AlignRight).Value(), 1);
+        QCOMPARE(tb.Buttons(toolkeys::AlignLeft).Value(), 0);
+        QCOMPARE(tb.Buttons(toolkeys::Center).Value(), 0);
+        tb.Buttons(toolkeys::AlignRight).action()->trigger();
+        QCOMPARE(tb.Buttons(toolkeys::AlignRight).Value(), 1);
         // A plain button keeps the state only the program gives it.
-        tb.Buttons("Bold").action()->trigger();
-        QCOMPARE(tb.Buttons("Bold").Value(), 0);
-        QVERIFY(!tb.Buttons("Bold").action()->isChecked());
+        tb.Buttons(toolkeys::Bold).action()->trigger();
+        QCOMPARE(tb.Buttons(toolkeys::Bold).Value(), 0);
+        QVERIFY(!tb.Buttons(toolkeys::Bold).action()->isChecked());
     }
 
     void exitButtonsOnTheBand()

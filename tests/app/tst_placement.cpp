@@ -1,5 +1,5 @@
-#include "TestSupport.h"
 #include "app/Placement.h"
+#include "support/TestSupport.h"
 
 #include <QLocale>
 #include <QtTest>
@@ -47,5 +47,5 @@ private slots:
     }
 };
 
-VANTOREL_TEST_MAIN(TestPlacement)
+VANTOREL_GUI_TEST_MAIN(TestPlacement)
 #include "tst_placement.moc"

@@ -1,9 +1,15 @@
-#include "TestSupport.h"
 #include "controls/ControlError.h"
 #include "controls/RichTextBox.h"
 #include "controls/Twips.h"
+#include "support/TestSupport.h"
 
+#include <QBuffer>
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -22,6 +28,18 @@ QByteArray contents(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// "a", a 40 x 40 red picture, "b".
+QByteArray documentWithPicture()
+{
+    QImage image(40, 40, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return "{\\rtf1 a{\\pict\\pngblip\\picw40\\pich40 " + png.toHex() + "}b}";
 }
 } // namespace
 
@@ -123,6 +141,30 @@ private slots:
         RichTextBox to;
         to.setSelRTF(rtf);
         QCOMPARE(to.toPlainText(), QString());
+    }
+
+    // The editor's own copy (context menu, drag, the X11 selection) and the printing of a
+    // selection carry its pictures as SelRTF does.
+    void copiesOfTheSelectionKeepItsPictures()
+    {
+        RichTextBox box;
+        box.setSelRTF(documentWithPicture());
+        box.selectAll();
+        QVERIFY(box.SelRTF().contains(QLatin1String("\\pict")));
+
+        box.copy();
+        const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(copied);
+        QVERIFY(copied->data(QStringLiteral("text/rtf")).contains("\\pict"));
+
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(QStringLiteral("selection.pdf")));
+        box.SelPrint(printer);
+        // The picture itself, not the placeholder of a picture that cannot be found.
+        QVERIFY(contents(printer.outputFileName()).contains("/Width 40"));
     }
 
     void textThatIsNotRtfIsInsertedAsItStands()

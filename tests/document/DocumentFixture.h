@@ -1,11 +1,12 @@
 #pragma once
 
-#include "MemorySettingsStore.h"
-#include "TestSupport.h"
 #include "app/frmMain.h"
 #include "controls/RichTextBox.h"
 #include "controls/Toolbar.h"
+#include "document/ToolbarKeys.h"
 #include "document/frmDocument.h"
+#include "support/MemorySettingsStore.h"
+#include "support/TestSupport.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -21,8 +22,8 @@ namespace fixture {
 
 inline const QStringList& formattingKeys()
 {
-    static const QStringList keys{"Bold",       "Italic", "Underline",
-                                  "Align Left", "Center", "Align Right"};
+    static const QStringList keys{toolkeys::Bold,      toolkeys::Italic, toolkeys::Underline,
+                                  toolkeys::AlignLeft, toolkeys::Center, toolkeys::AlignRight};
     return keys;
 }
 

@@ -1,7 +1,8 @@
 #include "DocumentFixture.h"
-#include "FakeClipboard.h"
 #include "document/ClipboardCommands.h"
+#include "rtf/KeptParts.h"
 #include "rtf/Rtf.h"
+#include "support/FakeClipboard.h"
 
 #include <QClipboard>
 #include <QDropEvent>
@@ -70,7 +71,7 @@ private slots:
         if (copy == QLatin1String("menu"))
             main->mnuEditCopy->trigger();
         else if (copy == QLatin1String("toolbar"))
-            click(QStringLiteral("Copy"));
+            click(toolkeys::Copy);
         else
             first.copy();
         QVERIFY(systemClipboard().mimeData()->hasFormat(QStringLiteral("text/rtf")));
@@ -81,7 +82,7 @@ private slots:
         if (paste == QLatin1String("menu"))
             main->mnuEditPaste->trigger();
         else if (paste == QLatin1String("toolbar"))
-            click(QStringLiteral("Paste"));
+            click(toolkeys::Paste);
         else
             second.paste();
 
@@ -179,6 +180,24 @@ private slots:
         QCOMPARE(styleMask(*rtf.document(), "Bold"), bold);
     }
 
+    void cutOfPartOfAFieldTakesTheWholeField()
+    {
+        RichTextBox& rtf = activeText(*main);
+        rtf.setPlainText(QStringLiteral("Pagina  di 3"));
+        QTextCursor c(rtf.document());
+        c.setPosition(7);
+        QTextCharFormat field;
+        field.setProperty(rtf::kept::FieldInstructionProperty, QStringLiteral("PAGE"));
+        field.setProperty(rtf::kept::FieldIdProperty, 1);
+        c.insertText(QStringLiteral("12"), field);
+        select(rtf, 5, 8); // "a " and the first digit of the page number
+
+        main->mnuEditCut->trigger();
+
+        QCOMPARE(rtf.toPlainText(), QStringLiteral("Pagin di 3"));
+        QCOMPARE(systemClipboard().text(), QStringLiteral("a 12"));
+    }
+
     void cutRemovesOnlyWhatTheClipboardTook_data()
     {
         QTest::addColumn<bool>("refuse");
@@ -212,7 +231,7 @@ private slots:
         RichTextBox& rtf = activeText(*main);
         writeSample(rtf);
         select(rtf, 0, 5);
-        click(QStringLiteral("Cut"));
+        click(toolkeys::Cut);
         QCOMPARE(rtf.toPlainText(), QString::fromUtf8("start\nCentred caffè"));
         QCOMPARE(systemClipboard().text(), QStringLiteral("Bold "));
 
@@ -225,8 +244,8 @@ private slots:
     void emptySelection_data()
     {
         QTest::addColumn<QString>("key");
-        QTest::newRow("Copy") << "Copy";
-        QTest::newRow("Cut") << "Cut";
+        QTest::newRow("Copy") << toolkeys::Copy;
+        QTest::newRow("Cut") << toolkeys::Cut;
     }
 
     void emptySelection()
@@ -250,7 +269,7 @@ private slots:
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<bool>("browser");
-        for (const char* key : {"Cut", "Copy", "Paste"}) {
+        for (const char* key : {toolkeys::Cut, toolkeys::Copy, toolkeys::Paste}) {
             QTest::addRow("%s, no window", key) << key << false;
             QTest::addRow("%s, browser active", key) << key << true;
         }

@@ -33,23 +33,17 @@ private slots:
         QTest::addColumn<int>("valueBefore");
         QTest::addColumn<int>("valueAfter");
         QTest::newRow("Bold over plain text")
-            << "Bold"
-            << "-----------" << 0 << 11 << "xxxxxxxxxxx" << 0 << 1;
+            << toolkeys::Bold << "-----------" << 0 << 11 << "xxxxxxxxxxx" << 0 << 1;
         QTest::newRow("Bold over text bold throughout")
-            << "Bold"
-            << "xxxxxxxxxxx" << 0 << 11 << "-----------" << 1 << 0;
+            << toolkeys::Bold << "xxxxxxxxxxx" << 0 << 11 << "-----------" << 1 << 0;
         QTest::newRow("Bold over partly bold text unchanged")
-            << "Bold"
-            << "xxxxx------" << 0 << 11 << "xxxxx------" << 1 << 0;
+            << toolkeys::Bold << "xxxxx------" << 0 << 11 << "xxxxx------" << 1 << 0;
         QTest::newRow("Italic over one word, selected backwards")
-            << "Italic"
-            << "-----------" << 11 << 6 << "------xxxxx" << 0 << 1;
+            << toolkeys::Italic << "-----------" << 11 << 6 << "------xxxxx" << 0 << 1;
         QTest::newRow("Underline over an underlined word in plain text")
-            << "Underline"
-            << "xxxxx------" << 0 << 5 << "-----------" << 1 << 0;
+            << toolkeys::Underline << "xxxxx------" << 0 << 5 << "-----------" << 1 << 0;
         QTest::newRow("Underline over partly underlined word unchanged")
-            << "Underline"
-            << "---xxxxx---" << 0 << 5 << "---xxxxx---" << 1 << 0;
+            << toolkeys::Underline << "---xxxxx---" << 0 << 5 << "---xxxxx---" << 1 << 0;
     }
 
     void styleSwitch()
@@ -86,15 +80,15 @@ private slots:
         RichTextBox& rtf = activeText(*main);
         rtf.setPlainText(QStringLiteral("Hello"));
         select(rtf, 5, 5);
-        click(QStringLiteral("Italic"));
-        QCOMPARE(main->tbToolBar->Buttons("Italic").Value(), 1);
+        click(toolkeys::Italic);
+        QCOMPARE(main->tbToolBar->Buttons(toolkeys::Italic).Value(), 1);
         QCOMPARE(rtf.SelItalic(), TriState::Set);
         QTest::keyClicks(&rtf, QStringLiteral("abc"));
         QCOMPARE(rtf.toPlainText(), QStringLiteral("Helloabc"));
         QCOMPARE(styleMask(*rtf.document(), "Italic"), QStringLiteral("-----xxx"));
 
-        click(QStringLiteral("Italic"));
-        QCOMPARE(main->tbToolBar->Buttons("Italic").Value(), 0);
+        click(toolkeys::Italic);
+        QCOMPARE(main->tbToolBar->Buttons(toolkeys::Italic).Value(), 0);
         QTest::keyClicks(&rtf, QStringLiteral("d"));
         QCOMPARE(styleMask(*rtf.document(), "Italic"), QStringLiteral("-----xxx-"));
     }
@@ -105,16 +99,17 @@ private slots:
         QTest::addColumn<bool>("browser");      // else no child window at all
         QTest::addColumn<QList<int>>("values"); // Bold .. Align Right after the click
         const QList<int> untouched{1, 1, 1, 0, 0, 0};
-        QTest::newRow("Bold, no window") << "Bold" << false << untouched;
-        QTest::newRow("Italic, browser active") << "Italic" << true << untouched;
-        QTest::newRow("Underline, no window") << "Underline" << false << untouched;
-        QTest::newRow("Underline, browser active") << "Underline" << true << untouched;
+        QTest::newRow("Bold, no window") << toolkeys::Bold << false << untouched;
+        QTest::newRow("Italic, browser active") << toolkeys::Italic << true << untouched;
+        QTest::newRow("Underline, no window") << toolkeys::Underline << false << untouched;
+        QTest::newRow("Underline, browser active") << toolkeys::Underline << true << untouched;
         // The toolbar latches a group button by itself; the handler adds nothing.
         QTest::newRow("Align Right, no window")
-            << "Align Right" << false << QList<int>{1, 1, 1, 0, 0, 1};
-        QTest::newRow("Center, browser active") << "Center" << true << QList<int>{1, 1, 1, 0, 1, 0};
+            << toolkeys::AlignRight << false << QList<int>{1, 1, 1, 0, 0, 1};
+        QTest::newRow("Center, browser active")
+            << toolkeys::Center << true << QList<int>{1, 1, 1, 0, 1, 0};
         QTest::newRow("Align Left, browser active")
-            << "Align Left" << true << QList<int>{1, 1, 1, 1, 0, 0};
+            << toolkeys::AlignLeft << true << QList<int>{1, 1, 1, 1, 0, 0};
     }
 
     void nothingToFormat()
@@ -150,11 +145,11 @@ private slots:
         QTest::addColumn<int>("initial");  // Qt::Alignment of all four paragraphs
         QTest::addColumn<int>("expected"); // of the three the selection touches
         QTest::newRow("Center over three paragraphs")
-            << "Center" << int(Qt::AlignLeft) << int(Qt::AlignHCenter);
+            << toolkeys::Center << int(Qt::AlignLeft) << int(Qt::AlignHCenter);
         QTest::newRow("Align Right over three paragraphs")
-            << "Align Right" << int(Qt::AlignLeft) << int(Qt::AlignRight);
+            << toolkeys::AlignRight << int(Qt::AlignLeft) << int(Qt::AlignRight);
         QTest::newRow("Align Left over centred paragraphs")
-            << "Align Left" << int(Qt::AlignHCenter) << int(Qt::AlignLeft);
+            << toolkeys::AlignLeft << int(Qt::AlignHCenter) << int(Qt::AlignLeft);
     }
 
     void alignment()
@@ -168,7 +163,7 @@ private slots:
             alignBlock(*rtf.document(), b, Qt::Alignment(initial));
         // From inside the first paragraph to inside the third.
         select(rtf, 1, 10);
-        main->tbToolBar->Buttons("Bold").setValue(1);
+        main->tbToolBar->Buttons(toolkeys::Bold).setValue(1);
         QList<int> values = buttonValues(*main);
 
         click(key);
@@ -211,11 +206,11 @@ private slots:
 
     void newMakesTheNextDocument()
     {
-        click(QStringLiteral("New"));
+        click(toolkeys::New);
         QCOMPARE(main->mdiArea->subWindowList().size(), 2);
         QCOMPARE(main->ActiveForm()->windowTitle(), QStringLiteral("Document 2"));
         main->mnuFileNew->trigger();
-        click(QStringLiteral("New"));
+        click(toolkeys::New);
         QCOMPARE(main->ActiveForm()->windowTitle(), QStringLiteral("Document 4"));
     }
 
@@ -229,16 +224,16 @@ private slots:
             QVERIFY(w);
             QTest::mouseClick(w, Qt::LeftButton);
         };
-        press("Center");
+        press(toolkeys::Center);
         QCOMPARE(buttonValues(*main), (QList<int>{0, 0, 0, 0, 1, 0}));
-        press("Center");
+        press(toolkeys::Center);
         QCOMPARE(buttonValues(*main), (QList<int>{0, 0, 0, 0, 1, 0}));
-        press("Align Left");
+        press(toolkeys::AlignLeft);
         QCOMPARE(buttonValues(*main), (QList<int>{0, 0, 0, 1, 0, 0}));
-        press("Bold");
-        press("Underline");
+        press(toolkeys::Bold);
+        press(toolkeys::Underline);
         QCOMPARE(buttonValues(*main), (QList<int>{0, 0, 0, 1, 0, 0}));
-        for (const char* key : {"Bold", "Underline"}) {
+        for (const char* key : {toolkeys::Bold, toolkeys::Underline}) {
             auto* w = qobject_cast<QToolButton*>(tb.widgetForAction(tb.Buttons(key).action()));
             QVERIFY(w && !w->isChecked());
         }
@@ -248,9 +243,9 @@ private slots:
         RichTextBox& rtf = activeText(*main);
         rtf.setPlainText(QStringLiteral("word"));
         selectAll(rtf);
-        press("Bold");
-        QCOMPARE(tb.Buttons("Bold").Value(), 1);
-        QVERIFY(tb.Buttons("Bold").action()->isChecked());
+        press(toolkeys::Bold);
+        QCOMPARE(tb.Buttons(toolkeys::Bold).Value(), 1);
+        QVERIFY(tb.Buttons(toolkeys::Bold).action()->isChecked());
         QCOMPARE(rtf.SelBold(), TriState::Set);
     }
 };

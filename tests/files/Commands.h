@@ -2,6 +2,7 @@
 
 #include "app/frmMain.h"
 #include "controls/Toolbar.h"
+#include "document/ToolbarKeys.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -19,19 +20,19 @@ inline void runCommand(frmMain& main, const QString& name)
     if (name == QLatin1String("Open"))
         main.mnuFileOpen->trigger();
     else if (name == QLatin1String("toolbar Open"))
-        toolbar("Open");
+        toolbar(toolkeys::Open);
     else if (name == QLatin1String("Save"))
         main.mnuFileSave->trigger();
     else if (name == QLatin1String("Save As"))
         main.mnuFileSaveAs->trigger();
     else if (name == QLatin1String("toolbar Save"))
-        toolbar("Save");
+        toolbar(toolkeys::Save);
     else if (name == QLatin1String("Esci e salva"))
         main.Command2->click();
     else if (name == QLatin1String("Print"))
         main.mnuFilePrint->trigger();
     else if (name == QLatin1String("toolbar Print"))
-        toolbar("Print");
+        toolbar(toolkeys::Print);
     else
         qFatal("no command %s", qPrintable(name));
 }

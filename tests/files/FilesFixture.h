@@ -1,8 +1,8 @@
 #pragma once
 
-#include "MemorySettings.h"
-#include "RecordingMessageBox.h"
-#include "ScriptedDialog.h"
+#include "support/MemorySettingsStore.h"
+#include "support/RecordingMessageBox.h"
+#include "support/ScriptedDialog.h"
 
 #include "app/frmMain.h"
 #include "controls/RichTextBox.h"
@@ -55,7 +55,7 @@ struct FilesFixture
         return browser;
     }
 
-    MemorySettings store;
+    MemorySettingsStore store;
     frmMain main{&store};
     ScriptedDialog* dialog = nullptr;
     RecordingMessageBox* messages = nullptr;

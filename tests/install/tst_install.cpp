@@ -1,4 +1,4 @@
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -241,5 +241,5 @@ void tst_install::debianPackage()
         QVERIFY2(contents.output.contains(QLatin1String(path)), path);
 }
 
-VANTOREL_TEST_MAIN(tst_install)
+VANTOREL_GUI_TEST_MAIN(tst_install)
 #include "tst_install.moc"

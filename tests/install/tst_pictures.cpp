@@ -1,5 +1,5 @@
-#include "TestSupport.h"
 #include "app/MainWindowLayout.h"
+#include "support/TestSupport.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,6 +1,5 @@
 // Every fact of the real-world corpus's expectations.tsv, checked against what the reader makes.
 #include "RtfReadSupport.h"
-#include "TestSupport.h"
 
 #include "rtf/Rtf.h"
 
@@ -780,5 +779,5 @@ void TestRtfConformance::corpus()
     }
 }
 
-VANTOREL_TEST_MAIN(TestRtfConformance)
+QTEST_MAIN(TestRtfConformance)
 #include "tst_rtfconformance.moc"

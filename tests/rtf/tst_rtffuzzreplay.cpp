@@ -1,6 +1,5 @@
 // Replays the fuzzer's crash inputs and its seeds through the reader, so that every build (and
 // the sanitizer build in particular) checks them again.
-#include "TestSupport.h"
 
 #include "rtf/Rtf.h"
 
@@ -51,5 +50,5 @@ void TestRtfFuzzReplay::replay()
     (void)doc.toPlainText();
 }
 
-VANTOREL_TEST_MAIN(TestRtfFuzzReplay)
+QTEST_MAIN(TestRtfFuzzReplay)
 #include "tst_rtffuzzreplay.moc"

@@ -1,12 +1,12 @@
 #include "LibreOffice.h"
 #include "RandomDocument.h"
-#include "TestSupport.h"
 
 #include "rtf/Rtf.h"
 
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <QTest>
 #include <QTextBlock>
 #include <QXmlStreamReader>
 
@@ -245,5 +245,5 @@ void TestRtfInterop::libreOfficeReadsWhatWeWrite()
     }
 }
 
-VANTOREL_TEST_MAIN(TestRtfInterop)
+QTEST_MAIN(TestRtfInterop)
 #include "tst_rtfinterop.moc"

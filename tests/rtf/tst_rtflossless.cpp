@@ -4,7 +4,7 @@
 // finds in the original. And the words LibreOffice extracts are the words Vantorel shows.
 #include "LibreOffice.h"
 #include "OdtParts.h"
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 #include "controls/ControlError.h"
 #include "controls/RichTextBox.h"

@@ -1,6 +1,5 @@
 // The RTF reader: tokens, text and encodings, formatting, structure, and hostile input.
 #include "RtfReadSupport.h"
-#include "TestSupport.h"
 
 #include "rtf/Rtf.h"
 #include "rtf/RtfTokenizer.h"
@@ -760,5 +759,5 @@ void TestRtfReader::insertAtCursor()
     QCOMPARE(plainText(doc), QStringLiteral("hello world"));
 }
 
-VANTOREL_TEST_MAIN(TestRtfReader)
+QTEST_MAIN(TestRtfReader)
 #include "tst_rtfreader.moc"

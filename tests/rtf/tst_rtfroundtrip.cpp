@@ -1,8 +1,8 @@
 #include "RandomDocument.h"
-#include "TestSupport.h"
 
 #include "rtf/Rtf.h"
 
+#include <QTest>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
 #include <QTextFrame>
@@ -251,5 +251,5 @@ void TestRtfRoundTrip::selection()
     delete original;
 }
 
-VANTOREL_TEST_MAIN(TestRtfRoundTrip)
+QTEST_MAIN(TestRtfRoundTrip)
 #include "tst_rtfroundtrip.moc"

@@ -2,7 +2,6 @@
 // the same document (text, every format property, the kept parts), and write → read → write
 // gives the same bytes. The fuzz target fuzz_rtf_roundtrip checks the same on any input.
 #include "DocumentDump.h"
-#include "TestSupport.h"
 
 #include "rtf/Rtf.h"
 
@@ -132,5 +131,5 @@ void TestRtfStability::writeReadWrite()
     QVERIFY2(rewritten == written, qPrintable(firstByteDifference(written, rewritten)));
 }
 
-VANTOREL_TEST_MAIN(TestRtfStability)
+QTEST_MAIN(TestRtfStability)
 #include "tst_rtfstability.moc"

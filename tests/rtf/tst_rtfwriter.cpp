@@ -1,10 +1,9 @@
-#include "TestSupport.h"
-
 #include "rtf/Rtf.h"
 #include "rtf/TabStops.h"
 
 #include <QImage>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -504,5 +503,5 @@ void TestRtfWriter::emptySelection()
     QVERIFY(bracesBalanced(rtf));
 }
 
-VANTOREL_TEST_MAIN(TestRtfWriter)
+QTEST_MAIN(TestRtfWriter)
 #include "tst_rtfwriter.moc"

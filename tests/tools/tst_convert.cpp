@@ -1,11 +1,8 @@
-#include "TestSupport.h"
-
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTextCursor>
-#include <QTextDocument>
+#include <QTest>
 
 namespace {
 
@@ -239,5 +236,5 @@ void TestConvert::overwritesExistingOutput()
     QCOMPARE(QDir(dir->path()).entryList(QDir::Files).size(), 2);
 }
 
-VANTOREL_TEST_MAIN(TestConvert)
+QTEST_GUILESS_MAIN(TestConvert)
 #include "tst_convert.moc"

@@ -1,8 +1,9 @@
 #include "Commands.h"
 #include "FilesFixture.h"
-#include "TestSupport.h"
+#include "support/ModalDriver.h"
+#include "support/TestSupport.h"
 
-#include "files/QtCommonDialog.h"
+#include "controls/QtCommonDialog.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -13,29 +14,10 @@
 #include <QPrintDialog>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QTimer>
-
-#include <functional>
 
 using namespace filetest;
 
 namespace {
-// Runs `act` on the next modal dialog once it is shown; the command that opens it runs meanwhile.
-void onNextModal(QObject* context, std::function<void(QWidget*)> act)
-{
-    auto* poll = new QTimer(context);
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w || !w->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        act(w);
-    });
-    poll->start();
-}
-
 // Types a name into a file dialog and presses Return, as the user does.
 void typeFileName(QWidget* w, const QString& folder, const QString& name)
 {
@@ -117,7 +99,7 @@ void RealDialogsTest::saveOpenAndPrintEndToEnd()
     const QString saved = tmp->filePath(QStringLiteral("relazione finale"));
 
     FileDialogSeen save;
-    onNextModal(this, [&](QWidget* w) {
+    modaldriver::onModal<QWidget>([&](QWidget* w) {
         save.take(w);
         typeFileName(w, tmp->path(), QStringLiteral("relazione finale"));
     });
@@ -131,7 +113,7 @@ void RealDialogsTest::saveOpenAndPrintEndToEnd()
     f.main.mnuFileNew->trigger();
     QCOMPARE(f.document()->Caption(), QStringLiteral("Document 2"));
     FileDialogSeen open;
-    onNextModal(this, [&](QWidget* w) {
+    modaldriver::onModal<QWidget>([&](QWidget* w) {
         open.take(w);
         typeFileName(w, tmp->path(), QStringLiteral("relazione finale"));
     });
@@ -144,7 +126,7 @@ void RealDialogsTest::saveOpenAndPrintEndToEnd()
 
     const QString pdf = tmp->filePath(QStringLiteral("stampa.pdf"));
     QString printTitle;
-    onNextModal(this, [&](QWidget* w) {
+    modaldriver::onModal<QWidget>([&](QWidget* w) {
         printTitle = w->windowTitle();
         auto* file = w->findChild<QLineEdit*>(QStringLiteral("filename"));
         QAbstractButton* ok = okButton(w);
@@ -204,11 +186,12 @@ void RealDialogsTest::cancelling()
     dialog.setCancelError(cancelError);
     dialog.setFilter(QStringLiteral("File Vantorel (.vtl)|*.vtl"));
     // A name from an earlier use must not survive a cancel.
-    onNextModal(this, [&](QWidget* w) { typeFileName(w, tmp->path(), QStringLiteral("a.vtl")); });
+    modaldriver::onModal<QWidget>(
+        [&](QWidget* w) { typeFileName(w, tmp->path(), QStringLiteral("a.vtl")); });
     dialog.ShowSave();
     QCOMPARE(dialog.FileName(), tmp->filePath(QStringLiteral("a.vtl")));
 
-    onNextModal(this, [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
+    modaldriver::onModal<QWidget>([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
     int number = 0;
     try {
         if (show == QLatin1String("ShowOpen"))
@@ -244,7 +227,7 @@ void RealDialogsTest::printRangeFollowsFlags()
     dialog.setDialogTitle(QStringLiteral("Print"));
     dialog.setFlags(flags);
     QString checkedName;
-    onNextModal(this, [&](QWidget* w) {
+    modaldriver::onModal<QWidget>([&](QWidget* w) {
         for (auto* radio : w->findChildren<QRadioButton*>()) {
             if (radio->isChecked() && radio->objectName().startsWith(QLatin1String("print")))
                 checkedName = radio->objectName();
@@ -276,4 +259,4 @@ void RealDialogsTest::printRangeFollowsFlags()
 }
 
 VANTOREL_TEST_MAIN(RealDialogsTest)
-#include "tst_realDialogs.moc"
+#include "tst_realdialogs.moc"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/CommonDialog.h"
+#include "CommonDialog.h"
 
 #include <QStringList>
 

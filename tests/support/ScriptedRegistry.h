@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TableRegistry.h"
+#include "about/TableRegistry.h"
 
 #include <QStringList>
 

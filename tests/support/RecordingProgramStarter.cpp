@@ -8,7 +8,8 @@ void RecordingProgramStarter::Shell(const QString& pathName, int windowStyle)
 {
     recorded.append({pathName, windowStyle});
     if (pathName.isEmpty() || refused.contains(pathName))
-        throw ControlError(53, QStringLiteral("File not found: %1").arg(pathName));
+        throw ControlError(ControlError::FileNotFound,
+                           QStringLiteral("File not found: %1").arg(pathName));
 }
 
 } // namespace about

@@ -1,18 +1,11 @@
-#include "TestSupport.h"
 #include "browser/ComboBox.h"
 #include "controls/ControlError.h"
+#include "support/ComboBoxEntries.h"
+#include "support/TestSupport.h"
 
 #include <QSignalSpy>
 
-namespace {
-QStringList entries(const ComboBox& box)
-{
-    QStringList list;
-    for (int i = 0; i < box.ListCount(); ++i)
-        list << box.List(i);
-    return list;
-}
-} // namespace
+using testsupport::entries;
 
 class tst_ComboBox : public QObject
 {
@@ -115,4 +108,4 @@ private slots:
 };
 
 VANTOREL_TEST_MAIN(tst_ComboBox)
-#include "tst_ComboBox.moc"
+#include "tst_combobox.moc"

@@ -1,11 +1,12 @@
 #include "TestHttpServer.h"
-#include "TestSupport.h"
 #include "browser/BrowserWindows.h"
 #include "browser/ComboBox.h"
 #include "browser/WebBrowser.h"
 #include "browser/WebEngineModule.h"
 #include "browser/frmBrowser.h"
 #include "controls/Toolbar.h"
+#include "support/ComboBoxEntries.h"
+#include "support/TestSupport.h"
 
 #include <QAction>
 #include <QEventLoop>
@@ -28,10 +29,7 @@ QByteArray page(const QByteArray& title, const QByteArray& body)
 
 QStringList history(const frmBrowser& w)
 {
-    QStringList entries;
-    for (int i = 0; i < w.cboAddress->ListCount(); ++i)
-        entries << w.cboAddress->List(i);
-    return entries;
+    return testsupport::entries(*w.cboAddress);
 }
 } // namespace
 
@@ -242,4 +240,4 @@ private slots:
 };
 
 VANTOREL_TEST_MAIN(tst_QtWebBrowser)
-#include "tst_QtWebBrowser.moc"
+#include "tst_qtwebbrowser.moc"

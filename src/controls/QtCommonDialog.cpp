@@ -1,6 +1,6 @@
 #include "QtCommonDialog.h"
 
-#include "controls/ControlError.h"
+#include "ControlError.h"
 
 #include <QFileDialog>
 #include <QPrintDialog>

@@ -1,6 +1,6 @@
 #include "Commands.h"
 #include "FilesFixture.h"
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -556,4 +556,4 @@ void FileCommandsTest::fileDialogKeepsFlagsOfEarlierPrint()
 }
 
 VANTOREL_TEST_MAIN(FileCommandsTest)
-#include "tst_fileCommands.moc"
+#include "tst_filecommands.moc"

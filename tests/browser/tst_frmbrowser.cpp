@@ -1,10 +1,11 @@
-#include "ScriptedWebBrowser.h"
-#include "TestSupport.h"
 #include "browser/ComboBox.h"
 #include "browser/NullWebBrowser.h"
 #include "browser/frmBrowser.h"
 #include "controls/Toolbar.h"
 #include "controls/Twips.h"
+#include "support/ComboBoxEntries.h"
+#include "support/ScriptedWebBrowser.h"
+#include "support/TestSupport.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -20,10 +21,7 @@ const QString C = QStringLiteral("http://c.example/");
 
 QStringList entries(const frmBrowser& w)
 {
-    QStringList entries;
-    for (int i = 0; i < w.cboAddress->ListCount(); ++i)
-        entries << w.cboAddress->List(i);
-    return entries;
+    return testsupport::entries(*w.cboAddress);
 }
 } // namespace
 
@@ -354,4 +352,4 @@ private slots:
 };
 
 VANTOREL_TEST_MAIN(tst_frmBrowser)
-#include "tst_frmBrowser.moc"
+#include "tst_frmbrowser.moc"

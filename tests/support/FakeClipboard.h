@@ -11,7 +11,8 @@ public:
     void setContent(const QByteArray& rtf, const QString& plainText) override
     {
         if (refuse)
-            throw ControlError(521, QStringLiteral("Can't open clipboard"));
+            throw ControlError(ControlError::CantOpenClipboard,
+                               QStringLiteral("Can't open clipboard"));
         heldRtf = rtf;
         heldText = plainText;
     }

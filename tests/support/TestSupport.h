@@ -1,9 +1,12 @@
 #pragma once
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTest>
+#ifdef QT_WIDGETS_LIB
+#include <QApplication>
 #include <QWidget>
+#endif
 
 #include <cstdlib>
 
@@ -27,6 +30,7 @@ inline void isolateUserFolders()
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
+#ifdef QT_WIDGETS_LIB
 // Top-level widgets still visible: a test's cleanup() expects none to have leaked.
 inline QStringList visibleTopLevels()
 {
@@ -37,17 +41,26 @@ inline QStringList visibleTopLevels()
     }
     return names;
 }
+#endif
 
 } // namespace testsupport
 
-// Like QTEST_MAIN, with the user's folders isolated before the application starts.
-#define VANTOREL_TEST_MAIN(TestClass)                                                              \
+// Like QTEST_MAIN, with the application class given and the user's folders isolated before the
+// application starts.
+#define VANTOREL_TEST_MAIN_WITH(AppClass, TestClass)                                               \
     int main(int argc, char** argv)                                                                \
     {                                                                                              \
         testsupport::isolateUserFolders();                                                         \
-        QApplication app(argc, argv);                                                              \
-        QApplication::setApplicationName(QStringLiteral("Vantorel"));                              \
+        AppClass app(argc, argv);                                                                  \
+        AppClass::setApplicationName(QStringLiteral("Vantorel"));                                  \
         TestClass tc;                                                                              \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         return QTest::qExec(&tc, argc, argv);                                                      \
     }
+
+#ifdef QT_WIDGETS_LIB
+// Tests of widgets.
+#define VANTOREL_TEST_MAIN(TestClass) VANTOREL_TEST_MAIN_WITH(QApplication, TestClass)
+#endif
+// Tests that need screens, fonts or pictures but no widgets.
+#define VANTOREL_GUI_TEST_MAIN(TestClass) VANTOREL_TEST_MAIN_WITH(QGuiApplication, TestClass)

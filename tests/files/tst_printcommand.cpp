@@ -1,6 +1,6 @@
 #include "Commands.h"
 #include "FilesFixture.h"
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 #include <QFileInfo>
 #include <QTextCursor>
@@ -8,6 +8,10 @@
 using namespace filetest;
 
 namespace {
+// A failure of the print dialog that is not the user's cancel (the platform's "Out of stack
+// space").
+constexpr int OtherDialogFailure = 28;
+
 QStringList printSteps(int flags)
 {
     return {QStringLiteral("DialogTitle=Print"), QStringLiteral("CancelError=true"),
@@ -149,7 +153,7 @@ void PrintCommandTest::otherDialogFailureStillPrints()
     const QString pdf = path(QStringLiteral("earlier.pdf"));
     f->dialog->printer.setOutputFormat(QPrinter::PdfFormat);
     f->dialog->printer.setOutputFileName(pdf);
-    f->dialog->fail(28);
+    f->dialog->fail(OtherDialogFailure);
 
     runCommand(f->main, QStringLiteral("Print"));
 
@@ -169,4 +173,4 @@ void PrintCommandTest::dialogKeepsWhatPrintSet()
 }
 
 VANTOREL_TEST_MAIN(PrintCommandTest)
-#include "tst_printCommand.moc"
+#include "tst_printcommand.moc"

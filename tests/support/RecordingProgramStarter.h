@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProgramStarter.h"
+#include "about/ProgramStarter.h"
 
 #include <QList>
 #include <QSet>
