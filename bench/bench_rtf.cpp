@@ -65,8 +65,8 @@ void read(benchmark::State& state)
         timer.start();
         const rtf::Result result = rtf::readInto(doc, rtf);
         total += timer.nsecsElapsed() / 1e9;
-        if (!result.ok)
-            state.SkipWithError(qPrintable(result.error));
+        if (!result.ok())
+            state.SkipWithError("the document was not read");
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * rtf.size());
     state.counters["MB"] = rtf.size() / 1e6;
@@ -109,8 +109,8 @@ void readEach(benchmark::State& state, const QByteArray& rtf)
     for (auto _ : state) {
         QTextDocument doc;
         const rtf::Result result = rtf::readInto(doc, rtf);
-        if (!result.ok)
-            state.SkipWithError(qPrintable(result.error));
+        if (!result.ok())
+            state.SkipWithError("the document was not read");
         benchmark::DoNotOptimize(doc.characterCount());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * rtf.size());

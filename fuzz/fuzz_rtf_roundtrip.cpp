@@ -37,14 +37,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const QByteArrayView bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     QTextDocument first;
-    if (!rtf::readInto(first, bytes).ok)
+    if (!rtf::readInto(first, bytes).ok())
         return 0;
     const QByteArray written = rtf::write(first);
 
     QTextDocument second;
     const rtf::Result again = rtf::readInto(second, written);
-    if (!again.ok)
-        broken("what we wrote is not readable", QString::fromLatin1(written), again.error);
+    if (!again.ok())
+        broken("what we wrote is not readable", QString::fromLatin1(written),
+               QStringLiteral("error %1").arg(int(again.error)));
     const QStringList expected = rtftest::dumpDocument(first);
     const QStringList actual = rtftest::dumpDocument(second);
     if (expected != actual) {

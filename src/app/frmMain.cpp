@@ -20,22 +20,28 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QDate>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTime>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 
 #include <limits>
+#include <utility>
 
-frmMain::frmMain(SettingsStore* settings, QWidget* parent) : QMainWindow(parent), store(settings)
+frmMain::frmMain(SettingsStore* settings, QWidget* parent, const QStringList& files)
+    : QMainWindow(parent), store(settings), startFiles(files)
 {
     if (!store) {
         ownStore = std::make_unique<QSettingsStore>();
@@ -61,6 +67,7 @@ void frmMain::buildLayout()
     // The application-workspace colour of a multiple-document client area.
     mdiArea->setBackground(palette().brush(QPalette::Dark));
     setCentralWidget(mdiArea);
+    setAcceptDrops(true);
     buildMenus();
     buildToolbar();
     buildStatusBar();
@@ -225,7 +232,57 @@ void frmMain::Form_Load()
     const QRectF r = placement::load(*store);
     move(twips::toPixelsX(r.left()), twips::toPixelsY(r.top()));
     resize(twips::toPixelsX(r.width()), twips::toPixelsY(r.height()));
-    CreateDocumentWindow();
+    if (startFiles.isEmpty())
+        CreateDocumentWindow();
+}
+
+void frmMain::openStartFiles()
+{
+    const QStringList files = std::exchange(startFiles, {});
+    openFiles(files);
+    if (!ActiveForm())
+        runHandler([&] { CreateDocumentWindow(); });
+}
+
+void frmMain::openFiles(const QStringList& paths)
+{
+    runHandler([&] { files::openFiles(*this, paths); });
+}
+
+namespace {
+// The document files among what a drag carries from the file manager.
+QStringList droppedDocuments(const QMimeData* data)
+{
+    QStringList paths;
+    for (const QUrl& url : data ? data->urls() : QList<QUrl>()) {
+        if (url.isLocalFile() && files::isDocumentFile(url.toLocalFile()))
+            paths << url.toLocalFile();
+    }
+    return paths;
+}
+} // namespace
+
+void frmMain::dragEnterEvent(QDragEnterEvent* e)
+{
+    if (!droppedDocuments(e->mimeData()).isEmpty())
+        e->acceptProposedAction();
+}
+
+void frmMain::dragMoveEvent(QDragMoveEvent* e)
+{
+    if (!droppedDocuments(e->mimeData()).isEmpty())
+        e->acceptProposedAction();
+}
+
+void frmMain::dropEvent(QDropEvent* e)
+{
+    const QStringList paths = droppedDocuments(e->mimeData());
+    if (paths.isEmpty())
+        return;
+    e->acceptProposedAction();
+    // Opened once the drop has ended: a failed file shows a modal message, which must not run
+    // inside the file manager's drag.
+    QTimer::singleShot(0, this, [this, paths] { openFiles(paths); });
 }
 
 void frmMain::Form_Unload()
@@ -265,13 +322,19 @@ void frmMain::CreateDocumentWindow()
     QMdiSubWindow* sub = mdiArea->addSubWindow(doc);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(doc->windowIcon());
-    // A new child takes three quarters of the client area, as desktop MDI hosts give it.
-    const QSize area = mdiArea->isVisible() ? mdiArea->viewport()->size() : size();
-    placeNewChild(*mdiArea, *sub,
-                  QSize(std::max(area.width() * 3 / 4, twips::toPixelsX(3000)),
-                        std::max(area.height() * 3 / 4, twips::toPixelsY(2000))));
+    placeNewChild(*mdiArea, *sub, newChildSize(*mdiArea));
     doc->show();
     mdiArea->setActiveSubWindow(sub);
+}
+
+QMenu* frmMain::createPopupMenu()
+{
+    // The bars' own switches are the View menu's entries, so that the check marks follow
+    // whichever way a bar is hidden or shown.
+    auto* menu = new QMenu(this);
+    menu->addAction(mnuViewToolbar);
+    menu->addAction(mnuViewStatusBar);
+    return menu;
 }
 
 void frmMain::closeMainWindow()
@@ -296,13 +359,17 @@ void frmMain::updateWindowList()
     if (windows.isEmpty())
         return;
     windowMenu->addSeparator();
-    auto* group = new QActionGroup(windowMenu);
+    // The group owns the list's entries: the next rebuild frees both.
+    if (windowList)
+        windowList->deleteLater();
+    windowList = new QActionGroup(windowMenu);
     for (QMdiSubWindow* sub : windows) {
         QString caption = sub->widget() ? sub->widget()->windowTitle() : sub->windowTitle();
-        QAction* a = windowMenu->addAction(caption.replace('&', QStringLiteral("&&")));
+        auto* a = new QAction(caption.replace('&', QStringLiteral("&&")), windowList);
         a->setCheckable(true);
         a->setChecked(sub == mdiArea->currentSubWindow());
-        group->addAction(a);
+        windowList->addAction(a);
+        windowMenu->addAction(a);
         connect(a, &QAction::triggered, sub, [this, sub] { mdiArea->setActiveSubWindow(sub); });
     }
 }
@@ -378,7 +445,7 @@ void frmMain::mnuWindowNewWindow_Click()
 }
 void frmMain::mnuWindowCascade_Click()
 {
-    mdiArea->cascadeSubWindows();
+    cascadeChildren(*mdiArea);
 }
 void frmMain::mnuHelpAbout_Click()
 {

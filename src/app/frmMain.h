@@ -3,10 +3,12 @@
 #include "document/MainForm.h"
 
 #include <QMainWindow>
+#include <QStringList>
 
 #include <memory>
 
 class CommonDialog;
+class QActionGroup;
 class QLabel;
 class QMdiArea;
 class QMenu;
@@ -23,8 +25,10 @@ class frmMain final : public QMainWindow, public MainForm
 {
     Q_OBJECT
 public:
-    // The store defaults to the per-user settings store.
-    explicit frmMain(SettingsStore* store = nullptr, QWidget* parent = nullptr);
+    // The store defaults to the per-user settings store. Given files, loading makes no first
+    // empty document: openStartFiles() opens them once the window is shown.
+    explicit frmMain(SettingsStore* store = nullptr, QWidget* parent = nullptr,
+                     const QStringList& files = {});
     ~frmMain() override;
 
     // MainForm
@@ -100,11 +104,25 @@ public:
     QAction* mnuWindowCascade = nullptr;
     QAction* mnuHelpAbout = nullptr;
 
+    // Opens the files given at start, each in its own document window; an empty document when
+    // none of them opens.
+    void openStartFiles();
+    // Opens files as openStartFiles() does, without the empty document.
+    void openFiles(const QStringList& paths);
+
     // Rebuilds the Window menu's list of child windows (done each time the menu opens).
     void updateWindowList();
 
+    // The right-click menu of the menu bar and toolbar: the View menu's two bar switches.
+    QMenu* createPopupMenu() override;
+
 protected:
     void closeEvent(QCloseEvent* e) override;
+    // Document files dropped from the file manager anywhere but on a document's text (which
+    // takes its own drops) open as files named at start do.
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
 
 private:
     void buildLayout();
@@ -116,7 +134,9 @@ private:
     std::unique_ptr<SettingsStore> ownStore;
     SettingsStore* store;
     QMenu* windowMenu = nullptr;
+    QActionGroup* windowList = nullptr;
     QTimer* clock = nullptr;
+    QStringList startFiles;
     int documentCount = 0;
     bool unloaded = false;
 };

@@ -4,6 +4,7 @@
 #include "controls/Twips.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QSignalBlocker>
 
 namespace {
@@ -23,6 +24,10 @@ ComboBox::ComboBox(QWidget* parent) : QComboBox(parent)
     setDuplicatesEnabled(true);
     setCompleter(nullptr);
     setMaxCount(MaxEntries);
+    // Qt's editable combo also picks the entry that matches the text whenever editing finishes
+    // (Enter, or the focus leaving the field) and reports it as activated; only a choice from
+    // the list is a Click here.
+    disconnect(lineEdit(), &QLineEdit::editingFinished, this, nullptr);
     connect(this, &QComboBox::activated, this, [this] { emit Click(); });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPageLayout>
 #include <QString>
 
 class QPrinter;
@@ -26,6 +27,8 @@ public:
     virtual void setFlags(int flags) { flagBits = flags; }
     virtual int Flags() const { return flagBits; }
     virtual QString FileName() const { return fileName; }
+    // The paper and orientation the print dialog starts with; invalid keeps the printer's own.
+    void setPrinterPaper(const QPageLayout& paper) { printerPaper = paper; }
 
     virtual void ShowOpen() = 0;
     virtual void ShowSave() = 0;
@@ -43,4 +46,5 @@ protected:
     QString filterText;
     int flagBits = 0;
     QString fileName;
+    QPageLayout printerPaper;
 };

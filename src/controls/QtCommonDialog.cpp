@@ -2,9 +2,49 @@
 
 #include "ControlError.h"
 
+#include <QEvent>
 #include <QFileDialog>
+#include <QLayout>
 #include <QPrintDialog>
 #include <QPrinter>
+
+namespace {
+// The names of Qt's print dialog's page-range controls: "Pages from … to" and the list of pages.
+constexpr const char* PageRangeControls[] = {"printRange", "from", "to", "pagesRadioButton",
+                                             "pagesLineEdit"};
+
+// Hides the page-range rows of a print dialog each time it is shown: Qt offers them (with CUPS,
+// as a range the print server applies) even when the page-range option is off.
+class PageRangeHider final : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show)
+            if (auto* dialog = qobject_cast<QWidget*>(watched))
+                hideRows(*dialog);
+        return false;
+    }
+
+private:
+    static void hideRows(QWidget& dialog)
+    {
+        for (QLayout* row : dialog.findChildren<QLayout*>()) {
+            bool holdsRange = false;
+            for (const char* name : PageRangeControls) {
+                QWidget* control = dialog.findChild<QWidget*>(QLatin1String(name));
+                holdsRange = holdsRange || (control && row->indexOf(control) >= 0);
+            }
+            for (int i = 0; holdsRange && i < row->count(); ++i) {
+                if (QWidget* w = row->itemAt(i)->widget())
+                    w->hide();
+            }
+        }
+    }
+};
+} // namespace
 
 QtCommonDialog::QtCommonDialog(QWidget* o) : owner(o) {}
 QtCommonDialog::~QtCommonDialog() = default;
@@ -68,6 +108,10 @@ void QtCommonDialog::ShowSave()
 void QtCommonDialog::ShowPrinter()
 {
     QPrinter& chosen = *hDC();
+    if (printerPaper.isValid()) {
+        chosen.setPageSize(printerPaper.pageSize());
+        chosen.setPageOrientation(printerPaper.orientation());
+    }
     QPrintDialog dialog(&chosen, owner);
     dialog.setWindowTitle(dialogTitle);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
@@ -76,9 +120,12 @@ void QtCommonDialog::ShowPrinter()
     dialog.setOption(QAbstractPrintDialog::PrintSelection, selection);
     dialog.setPrintRange(selection ? QAbstractPrintDialog::Selection
                                    : QAbstractPrintDialog::AllPages);
+    PageRangeHider hider;
+    if (flagBits & PdNoPageNums)
+        dialog.installEventFilter(&hider);
     const bool accepted = dialog.exec() == QDialog::Accepted;
-    // Qt's dialog offers a page range whatever the options say; without the choice, what is
-    // printed depends on the selection alone.
+    dialog.removeEventFilter(&hider);
+    // Without the choice, what is printed depends on the selection alone.
     if (flagBits & PdNoPageNums) {
         chosen.setFromTo(0, 0);
         chosen.setPrintRange(selection ? QPrinter::Selection : QPrinter::AllPages);

@@ -5,6 +5,9 @@
 #include "KeptText.h"
 #include "RtfMimeData.h"
 #include "Twips.h"
+#include "pages/PageFormat.h"
+#include "pages/PdfExport.h"
+#include "rtf/DocumentSetup.h"
 #include "rtf/Rtf.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -28,6 +31,20 @@
 #include <vector>
 
 namespace {
+// What the user is told when RTF cannot be read.
+QString readFailure(rtf::ReadError error)
+{
+    switch (error) {
+    case rtf::ReadError::None:
+        break;
+    case rtf::ReadError::NotRtf:
+        return RichTextBox::tr("Il file non è un documento RTF");
+    case rtf::ReadError::TooLarge:
+        return RichTextBox::tr("Il documento è troppo grande per essere aperto");
+    }
+    return {};
+}
+
 bool isBold(const QTextCharFormat& f)
 {
     return f.fontWeight() >= QFont::DemiBold;
@@ -132,6 +149,13 @@ private:
     QFont font;
     std::vector<std::pair<QUrl, QVariant>> pictures;
 };
+
+// The position of the selection's last character, or the caret's for an empty selection: a
+// selection that ends at the very start of a paragraph holds none of that paragraph.
+int lastSelectedPosition(const QTextCursor& c)
+{
+    return c.hasSelection() ? c.selectionEnd() - 1 : c.position();
+}
 
 [[noreturn]] void refuse(const QString& what)
 {
@@ -451,7 +475,7 @@ const RichTextBox::SelectionSummary& RichTextBox::selectionSummary() const
     summary.underline = state(Underline);
 
     QTextBlock b = document()->findBlock(start);
-    const QTextBlock last = document()->findBlock(end);
+    const QTextBlock last = document()->findBlock(lastSelectedPosition(c));
     summary.alignment = alignmentOf(b.blockFormat());
     while (summary.alignment && b.isValid() && b != last) {
         b = b.next();
@@ -505,7 +529,10 @@ void RichTextBox::setSelAlignment(Alignment value)
 {
     QTextBlockFormat f;
     f.setAlignment(toQt(value));
-    QTextCursor c = textCursor();
+    const QTextCursor selection = textCursor();
+    QTextCursor c(document());
+    c.setPosition(selection.selectionStart());
+    c.setPosition(lastSelectedPosition(selection), QTextCursor::KeepAnchor);
     c.mergeBlockFormat(f);
 }
 
@@ -546,8 +573,8 @@ void RichTextBox::setSelRTF(const QByteArray& rtfText)
         return;
     }
     const rtf::Result r = rtf::insertAt(c, rtfText);
-    if (!r.ok)
-        throw ControlError(ControlError::InvalidValue, r.error);
+    if (!r.ok())
+        throw ControlError(ControlError::InvalidValue, readFailure(r.error));
     setTextCursor(c);
 }
 
@@ -601,14 +628,87 @@ int RichTextBox::SelLength() const
     return c.selectionEnd() - c.selectionStart();
 }
 
-void RichTextBox::SelPrint(QPrinter& printer)
+namespace {
+
+// The section that holds the paragraph; the first one when the setup has none.
+size_t sectionOf(const rtf::DocumentSetup& setup, int block)
+{
+    size_t found = 0;
+    for (size_t i = 0; i < setup.sections.size(); ++i) {
+        if (setup.sections[i].firstBlock <= block)
+            found = i;
+    }
+    return found;
+}
+
+bool samePaper(const QPageLayout& a, const QPageLayout& b)
+{
+    return a.pageSize().isEquivalentTo(b.pageSize()) && a.orientation() == b.orientation();
+}
+
+} // namespace
+
+QPageLayout RichTextBox::documentPaper() const
+{
+    const rtf::DocumentSetup setup = rtf::documentSetup(*document());
+    if (!setup.hasPageSetup || setup.sections.empty())
+        return {};
+    // What prints first: the selection's section, or the document's first.
+    const QTextCursor c = textCursor();
+    const int block =
+        c.hasSelection() ? document()->findBlock(c.selectionStart()).blockNumber() : 0;
+    const size_t section = sectionOf(setup, block);
+    return pages::paperLayout(pages::checkedGeometry(setup.sections[section].page, nullptr));
+}
+
+void RichTextBox::SelPrint(QPrinter& printer, const std::function<bool(int, int)>& progress)
 {
     const QTextCursor c = textCursor();
-    if (!c.hasSelection()) {
-        document()->print(&printer);
-        return;
+    rtf::DocumentSetup setup = rtf::documentSetup(*document());
+    std::vector<rtf::Note> notes = rtf::notes(*document());
+    const QTextDocument* printed = document();
+    std::unique_ptr<QTextDocument> part;
+    if (c.hasSelection()) {
+        // The selection prints as a document of its own, with its pictures, its section's page
+        // setup and the notes whose references it holds.
+        part = SelectionSnapshot(c).document();
+        const int block = document()->findBlock(c.selectionStart()).blockNumber();
+        if (!setup.sections.empty()) {
+            rtf::Section section = setup.sections[sectionOf(setup, block)];
+            section.firstBlock = 0;
+            setup.sections = {section};
+        }
+        std::vector<rtf::Note> inside;
+        for (rtf::Note note : notes) {
+            if (note.position >= c.selectionStart() && note.position < c.selectionEnd()) {
+                note.position -= c.selectionStart();
+                inside.push_back(note);
+            }
+        }
+        notes = inside;
+        printed = part.get();
     }
-    SelectionSnapshot(c).document()->print(&printer);
+    pages::PrintOptions options;
+    options.progress = progress;
+    const QPageLayout paper = documentPaper();
+    options.devicePaper = paper.isValid() && !samePaper(paper, printer.pageLayout());
+
+    pages::PrintResult result = pages::PrintResult::Printed;
+    QString error;
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        const pages::PdfResult pdf = pages::writePdfFile(printer.outputFileName(), *printed, setup,
+                                                         notes, options, printer.pageLayout());
+        result = pdf.result;
+        error = pdf.error;
+    } else {
+        result = pages::print(*printed, setup, notes, printer, options);
+        if (result == pages::PrintResult::Cancelled)
+            printer.abort();
+    }
+    if (result == pages::PrintResult::Failed) {
+        throw ControlError(ControlError::FileError,
+                           error.isEmpty() ? tr("Stampa non riuscita") : error);
+    }
 }
 
 void RichTextBox::LoadFile(const QString& path)
@@ -619,16 +719,14 @@ void RichTextBox::LoadFile(const QString& path)
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
         throw ControlError(ControlError::FileError, f.errorString());
-    if (!rtf::isRtf(bytes))
-        throw ControlError(ControlError::FileError, tr("Il file non è un documento RTF"));
 
     auto* doc = new QTextDocument(this);
     doc->setDefaultFont(document()->defaultFont());
     useLeftToRight(*doc);
     const rtf::Result r = rtf::readInto(*doc, bytes);
-    if (!r.ok) {
+    if (!r.ok()) {
         delete doc;
-        throw ControlError(ControlError::FileError, r.error);
+        throw ControlError(ControlError::FileError, readFailure(r.error));
     }
     // The editor deletes the document it made itself when another takes its place; one that an
     // earlier load gave it is ours to delete.
@@ -646,6 +744,9 @@ void RichTextBox::SaveFile(const QString& path)
 {
     const QByteArray bytes = rtf::write(*document());
     QSaveFile f(path);
+    // Where the folder refuses the temporary file, a file the user may write is written in
+    // place: not atomic, but it is what the user asked for.
+    f.setDirectWriteFallback(true);
     // Unbuffered, so that every failed write is seen here: commit() does not check what its own
     // flush of a buffer wrote, and would put a cut-off file in place of the old one.
     if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))

@@ -2,8 +2,10 @@
 
 #include "TriState.h"
 
+#include <QPageLayout>
 #include <QTextEdit>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -50,11 +52,19 @@ public:
     void setSelText(const QString& text);
     int SelLength() const;
 
-    // Prints the selection, or the whole document when nothing is selected.
-    void SelPrint(QPrinter& printer);
+    // Prints the selection, or the whole document when nothing is selected, laid out by the
+    // document's page setup; a paper other than documentPaper() chosen on the printer wins. A
+    // PDF file is written whole or not at all. `progress` hears of the pages done and cancels by
+    // returning false.
+    void SelPrint(QPrinter& printer, const std::function<bool(int done, int total)>& progress = {});
+    // The paper and orientation of the first page SelPrint prints (the selection's section, or
+    // the document's first); invalid for a document without a page setup, which prints on the
+    // printer's paper.
+    QPageLayout documentPaper() const;
     // The whole content replaced by the RTF file; a file that cannot be read leaves it as it was.
     void LoadFile(const QString& path);
-    // The whole content written as RTF; an existing file stays intact when the write fails.
+    // The whole content written as RTF; an existing file stays intact when the write fails,
+    // except where its folder allows no new file: then the file is written in place.
     void SaveFile(const QString& path);
 
     double RightMargin() const { return rightMarginTwips; }

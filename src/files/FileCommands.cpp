@@ -3,6 +3,7 @@
 #include "controls/CommonDialog.h"
 #include "controls/ControlError.h"
 #include "controls/ErrorModes.h"
+#include "controls/PrintProgress.h"
 #include "controls/QtMessageBox.h"
 #include "controls/RichTextBox.h"
 #include "document/MainForm.h"
@@ -138,6 +139,31 @@ void mnuFileOpen(MainForm& main)
     doc->setCaption(path);
 }
 
+int openFiles(MainForm& main, const QStringList& paths)
+{
+    int opened = 0;
+    for (const QString& path : paths) {
+        QMdiSubWindow* before = main.clientArea().currentSubWindow();
+        main.CreateDocumentWindow();
+        QWidget* made = main.ActiveForm();
+        try {
+            load(main, activeRtf(main), path);
+        } catch (const ControlError&) {
+            undoNewWindow(main, made, before);
+            continue;
+        }
+        activeDocument(main)->setCaption(path);
+        ++opened;
+    }
+    return opened;
+}
+
+bool isDocumentFile(const QString& path)
+{
+    return path.endsWith(QLatin1String(".vtl"), Qt::CaseInsensitive) ||
+           path.endsWith(QLatin1String(".rtf"), Qt::CaseInsensitive);
+}
+
 void mnuFileSave(MainForm& main)
 {
     frmDocument* doc = activeDocument(main);
@@ -196,13 +222,17 @@ void mnuFilePrint(MainForm& main)
         r.step([&] { dlg.setFlags(dlg.Flags() | CommonDialog::PdAllPages); });
     else
         r.step([&] { dlg.setFlags(dlg.Flags() | CommonDialog::PdSelection); });
+    r.step([&] { dlg.setPrinterPaper(activeRtf(main).documentPaper()); });
     r.step([&] { dlg.ShowPrinter(); });
     if (r.lastError() != ControlError::CancelNumber) {
         r.step([&] {
             QPrinter* printer = dlg.hDC();
             if (!printer)
                 throw ControlError(ControlError::NoObject, QStringLiteral("No printer"));
-            activeRtf(main).SelPrint(*printer);
+            PrintProgress progress(main.ownerWindow(),
+                                   printer->outputFormat() == QPrinter::PdfFormat);
+            activeRtf(main).SelPrint(*printer,
+                                     [&](int done, int total) { return progress(done, total); });
         });
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 #include <memory>
 
 class MainForm;
@@ -17,6 +19,13 @@ void toolbarSave(MainForm& main);
 // "Esci e salva": the Save As steps, then the main window closes when they reached their end.
 void Command2(MainForm& main);
 void mnuFilePrint(MainForm& main);
+
+// Opens each file in a document window of its own, in the order given, as Open does after its
+// dialog: a file that cannot be read is reported as Open reports it, its window goes again, and
+// the others still open. Returns how many opened.
+int openFiles(MainForm& main, const QStringList& paths);
+// Whether a file of that name is one the editor opens from the desktop (.vtl, .rtf).
+bool isDocumentFile(const QString& path);
 
 // Where a failed open or save is reported; a QtMessageBox until replaced, and again after
 // nullptr is given.

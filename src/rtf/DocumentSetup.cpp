@@ -22,4 +22,9 @@ QString fieldInstruction(const QTextCharFormat&)
     return {};
 }
 
+bool isHidden(const QTextCharFormat&)
+{
+    return false;
+}
+
 } // namespace rtf

@@ -98,4 +98,7 @@ std::vector<Note> notes(const QTextDocument& doc);
 // " DATE \\@ \"dd/MM/yyyy\" "); empty outside fields.
 QString fieldInstruction(const QTextCharFormat& format);
 
+// True for text the document keeps but does not print: hidden text and comments.
+bool isHidden(const QTextCharFormat& format);
+
 } // namespace rtf

@@ -4,16 +4,26 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <cstdint>
+
 class QTextCursor;
 class QTextDocument;
 
 // RTF reading and writing over QTextDocument. No widgets.
 namespace rtf {
 
+// Why reading failed. The wording is the business of whoever tells the user.
+enum class ReadError : std::uint8_t {
+    None,
+    NotRtf,   // the bytes do not start as an RTF document does
+    TooLarge, // more than the reader takes in one document
+};
+
 struct Result
 {
-    bool ok = true;
-    QString error; // one line, for the user, when !ok
+    ReadError error = ReadError::None;
+
+    bool ok() const { return error == ReadError::None; }
 };
 
 // True when the bytes start as an RTF document does ("{\rtf", leading whitespace allowed).

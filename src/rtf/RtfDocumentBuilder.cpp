@@ -1,5 +1,7 @@
 #include "RtfDocumentBuilder.h"
 
+#include "RtfUnits.h"
+
 #include <QTextDocument>
 #include <QTextList>
 #include <QTextTable>
@@ -90,7 +92,7 @@ void RtfDocumentBuilder::addTable(const model::Table& table)
     format.setBorderCollapse(true);
     QList<QTextLength> widths;
     for (int w : table.columnWidths)
-        widths.append(QTextLength(QTextLength::FixedLength, w / 15.0));
+        widths.append(QTextLength(QTextLength::FixedLength, pixelsFromTwips(w)));
     format.setColumnWidthConstraints(widths);
     // Inserted at the end of the paragraph before it: Qt splits that block around the table, so
     // no empty paragraph comes between them.

@@ -1,5 +1,7 @@
 #include "RtfEscape.h"
 
+#include "RtfHex.h"
+
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -76,16 +78,6 @@ char* putLiteral(char* p, const char* s)
     return p;
 }
 
-char* putHexByte(char* p, unsigned byte)
-{
-    static const char hex[] = "0123456789abcdef";
-    *p++ = '\\';
-    *p++ = '\'';
-    *p++ = hex[byte >> 4];
-    *p++ = hex[byte & 0xF];
-    return p;
-}
-
 // The most any UTF-16 unit expands to: "\u-32768?".
 constexpr qsizetype maxBytesPerUnit = 9;
 
@@ -133,11 +125,11 @@ void appendEscaped(QByteArray& out, QStringView text)
         if (u < 0x20 || (u >= 0x7F && u < 0xA0))
             continue;
         if (u < 0x100) {
-            p = putHexByte(p, u);
+            p = putHexEscape(p, u);
             continue;
         }
         if (const quint8 byte = extras.byteOf(u)) {
-            p = putHexByte(p, byte);
+            p = putHexEscape(p, byte);
             continue;
         }
         p = putLiteral(p, "\\u");

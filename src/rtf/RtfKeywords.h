@@ -1,143 +1,73 @@
 #pragma once
 
+#include "RtfReaderState.h"
+
 #include <QByteArrayView>
 
+#include <array>
 #include <cstdint>
 
 namespace rtf {
 
-// The control words the reader acts on. Any other word is ignored, or skips its group when it
-// follows \* or is a known non-body destination.
-enum class Keyword : std::uint16_t {
-    Unknown,
-    SkipDestination,
-    // document
-    Rtf,
-    Ansi,
-    Mac,
-    Pc,
-    Pca,
-    AnsiCpg,
-    Deff,
-    Uc,
-    U,
-    Upr,
-    Ud,
-    // destinations
-    FontTable,
-    ColorTable,
-    StyleSheet,
-    ListTable,
-    ListOverrideTable,
-    List,
-    ListLevel,
-    ListOverride,
-    Pict,
-    ShpPict,
-    NonShpPict,
-    Object,
-    Result,
-    Field,
-    FieldInst,
-    FieldResult,
-    Pn,
-    NestTableProps,
-    // font and colour tables, styles, lists
-    FontCharset,
-    CodePage,
-    Red,
-    Green,
-    Blue,
-    ParaStyle,
-    CharStyle,
-    OtherStyle,
-    ListId,
-    LevelNfc,
-    LevelStartAt,
-    // character formatting
-    Plain,
-    Font,
-    FontSize,
-    Bold,
-    Italic,
-    Underline,
-    UnderlineNone,
-    Strike,
-    Super,
-    Sub,
-    NoSuperSub,
-    Foreground,
-    Background,
-    Caps,
-    SmallCaps,
-    Hidden,
-    // paragraph formatting
-    Pard,
-    AlignLeft,
-    AlignCenter,
-    AlignRight,
-    AlignJustify,
-    LeftIndent,
-    RightIndent,
-    FirstIndent,
-    SpaceBefore,
-    SpaceAfter,
-    LineSpacing,
-    LineMultiple,
-    PageBreakBefore,
-    InTable,
-    Itap,
-    ListOverrideNumber,
-    ListLevelNumber,
-    // legacy lists
-    PnLevelBullet,
-    PnLevelBody,
-    PnLevelCont,
-    PnLevel,
-    PnDecimal,
-    PnUpperRoman,
-    PnLowerRoman,
-    PnUpperLetter,
-    PnLowerLetter,
-    // tables
-    RowDefaults,
-    CellRight,
-    CellMergeFirst,
-    CellMerged,
-    CellVMergeFirst,
-    CellVMerged,
-    RowCenter,
-    RowRight,
-    RowLeft,
-    Cell,
-    Row,
-    NestCell,
-    NestRow,
-    // pictures
-    PngBlip,
-    JpegBlip,
-    OtherBlip,
-    PicWidth,
-    PicHeight,
-    PicWidthGoal,
-    PicHeightGoal,
-    PicScaleX,
-    PicScaleY,
-    // breaks and special characters
-    Par,
-    Sect,
-    Line,
-    Tab,
-    Page,
-    Character,
+class Parser;
+
+// A control word as its handler sees it: the word's parameter, and the argument its row in the
+// keyword table gives (which flag, which character, which alignment …).
+struct Word
+{
+    int param = 0;
+    bool hasParam = false;
+    int arg = 0;
+
+    // A toggle: on, unless the parameter is 0 (\b, \b1 on; \b0 off).
+    bool on() const { return !hasParam || param != 0; }
 };
 
+using WordHandler = void (*)(Parser&, const Word&);
+
+// The destinations a word acts in, one bit each; in any other it is ignored.
+using Scope = std::uint16_t;
+
+constexpr Scope scopeOf(Dest dest)
+{
+    return Scope(1u << unsigned(dest));
+}
+
+// Every destination but a skipped one: the words that open destinations.
+constexpr Scope anyDestination = Scope(((1u << unsigned(Dest::Count)) - 1) & ~scopeOf(Dest::Skip));
+// Also inside a skipped destination (\ud, \result end a skipped \upr or \object).
+constexpr Scope evenSkipped = anyDestination | scopeOf(Dest::Skip);
+// The destinations that carry formatting: the body and the ones whose state is kept or whose
+// words are the body's (style sheet entries, field instructions).
+constexpr Scope formatting = scopeOf(Dest::Body) | scopeOf(Dest::StyleSheet) |
+                             scopeOf(Dest::StyleEntry) | scopeOf(Dest::FieldInst) |
+                             scopeOf(Dest::ListTable) | scopeOf(Dest::ListOverrideTable);
+
+// One row of the keyword table. A known word without a handler does nothing, but is not unknown:
+// after \* it does not skip its group.
 struct KeywordInfo
 {
-    Keyword keyword = Keyword::Unknown;
-    char16_t character = 0; // for Keyword::Character
+    WordHandler handler = nullptr;
+    int arg = 0;
+    Scope scope = formatting;
 };
 
-KeywordInfo lookupKeyword(QByteArrayView name);
+// The row of a control word, or null for a word the reader does not know.
+const KeywordInfo* lookupKeyword(QByteArrayView name);
+
+// What a destination does with the text in it and when its group closes.
+struct DestinationInfo
+{
+    void (*text)(Parser&, QByteArrayView bytes) = nullptr;
+    // Called with the closed group once the one around it is the innermost again.
+    void (*close)(Parser&, GroupState& closed) = nullptr;
+};
+
+extern const std::array<DestinationInfo, size_t(Dest::Count)> destinations;
+
+inline const DestinationInfo& destinationInfo(Dest dest)
+{
+    return destinations[size_t(dest)];
+}
 
 } // namespace rtf

@@ -18,20 +18,13 @@ bool isRtf(QByteArrayView bytes)
     return bytes.sliced(i).startsWith("{\\rtf");
 }
 
-namespace {
-Result notRtf()
-{
-    return {false, QStringLiteral("The data is not RTF: it does not start with {\\rtf.")};
-}
-} // namespace
-
 Result readInto(QTextDocument& doc, QByteArrayView rtf)
 {
     if (!isRtf(rtf))
-        return notRtf();
+        return {ReadError::NotRtf};
     RtfReader::Outcome outcome = RtfReader::read(rtf);
-    if (!outcome.ok)
-        return {false, outcome.error};
+    if (!outcome.ok())
+        return {outcome.error};
     // Everything that can fail has happened: only now is the document touched.
     const bool undo = doc.isUndoRedoEnabled();
     doc.setUndoRedoEnabled(false);
@@ -48,10 +41,10 @@ Result readInto(QTextDocument& doc, QByteArrayView rtf)
 Result insertAt(QTextCursor& cursor, QByteArrayView rtf)
 {
     if (!isRtf(rtf))
-        return notRtf();
+        return {ReadError::NotRtf};
     RtfReader::Outcome outcome = RtfReader::read(rtf);
-    if (!outcome.ok)
-        return {false, outcome.error};
+    if (!outcome.ok())
+        return {outcome.error};
     // One edit block: the insertion is one undo step of the document it goes into.
     cursor.beginEditBlock();
     cursor.removeSelectedText();

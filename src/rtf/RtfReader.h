@@ -40,6 +40,7 @@
 //   \picwgoal/\pichgoal (× \picscalex/\picscaley), else the image's own size.
 // Headers, footers, footnotes, annotations, text boxes and shapes are not read into the body.
 
+#include "Rtf.h"
 #include "RtfModel.h"
 
 #include <QByteArrayView>
@@ -55,9 +56,10 @@ class RtfReader
 public:
     struct Outcome
     {
-        bool ok = false;
-        QString error;
+        ReadError error = ReadError::None;
         model::Document document;
+
+        bool ok() const { return error == ReadError::None; }
     };
 
     static Outcome read(QByteArrayView rtf);

@@ -1,5 +1,7 @@
 #include "RtfTokenizer.h"
 
+#include "RtfHex.h"
+
 #include <array>
 #include <climits>
 
@@ -37,17 +39,6 @@ Token typed(Token::Type type)
 }
 
 } // namespace
-
-int hexDigitValue(unsigned char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 Token RtfTokenizer::next()
 {

@@ -6,9 +6,6 @@
 
 namespace rtf {
 
-// The value of one hexadecimal digit, or -1 for any other byte.
-int hexDigitValue(unsigned char c);
-
 // One lexical unit of RTF. Views point into the input; nothing is allocated per token.
 struct Token
 {

@@ -12,4 +12,9 @@ inline int twipsFromPixels(qreal pixels)
     return qRound(pixels * twipsPerPixel);
 }
 
+inline double pixelsFromTwips(double twips)
+{
+    return twips / twipsPerPixel;
+}
+
 } // namespace rtf

@@ -1,6 +1,8 @@
 #include "RtfWriter.h"
 
 #include "RtfEscape.h"
+#include "RtfHex.h"
+#include "RtfListNumbers.h"
 #include "RtfUnits.h"
 
 #include <QBuffer>
@@ -38,47 +40,9 @@ QByteArray bulletOf(QTextListFormat::Style style)
     }
 }
 
-int levelNumberFormat(QTextListFormat::Style style)
-{
-    switch (style) {
-    case QTextListFormat::ListDecimal:
-        return 0;
-    case QTextListFormat::ListUpperRoman:
-        return 1;
-    case QTextListFormat::ListLowerRoman:
-        return 2;
-    case QTextListFormat::ListUpperAlpha:
-        return 3;
-    case QTextListFormat::ListLowerAlpha:
-        return 4;
-    default:
-        return 23; // bullet
-    }
-}
-
-void appendHexByte(QByteArray& out, int byte)
-{
-    static const char digits[] = "0123456789abcdef";
-    out.append("\\'").append(digits[(byte >> 4) & 0xF]).append(digits[byte & 0xF]);
-}
-
 bool isBullet(QTextListFormat::Style style)
 {
-    return levelNumberFormat(style) == 23;
-}
-
-QByteArray hexOf(const QByteArray& bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    QByteArray hex;
-    hex.reserve(bytes.size() * 2 + bytes.size() / 64 + 1);
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto b = quint8(bytes[i]);
-        hex.append(digits[b >> 4]).append(digits[b & 0xF]);
-        if (i % 64 == 63)
-            hex.append('\n');
-    }
-    return hex;
+    return numberFormatForListStyle(style) == bulletNumberFormat;
 }
 
 } // namespace
@@ -133,7 +97,7 @@ QByteArray RtfWriter::listTables() const
     QByteArray overrides = QByteArrayLiteral("{\\*\\listoverridetable\n");
     for (qsizetype i = 0; i < lists.size(); ++i) {
         const QTextListFormat format = lists[i]->format();
-        const int nfc = levelNumberFormat(format.style());
+        const int nfc = numberFormatForListStyle(format.style());
         const qsizetype id = i + 1;
         appendControl(table, "{\\list\\listtemplateid", id);
         table.append("\\listsimple0\n");
@@ -153,12 +117,12 @@ QByteArray RtfWriter::listTables() const
                                            ? format.numberSuffix()
                                            : QStringLiteral(".");
                 table.append("{\\leveltext");
-                appendHexByte(table, int(prefix.size() + 1 + suffix.size()));
+                appendHexEscape(table, unsigned(prefix.size() + 1 + suffix.size()));
                 appendEscaped(table, prefix);
-                appendHexByte(table, level);
+                appendHexEscape(table, unsigned(level));
                 appendEscaped(table, suffix);
                 table.append(";}{\\levelnumbers");
-                appendHexByte(table, int(prefix.size() + 1));
+                appendHexEscape(table, unsigned(prefix.size() + 1));
                 table.append(";}");
             }
             appendControl(table, "\\fi", -360);
@@ -386,7 +350,7 @@ const RtfWriter::Picture* RtfWriter::picture(const QString& name)
             buffer.open(QIODevice::WriteOnly);
             image.save(&buffer, "PNG");
         }
-        pic.hex = hexOf(png);
+        pic.hex = toHexLines(png);
         pic.width = image.width();
         pic.height = image.height();
     }

@@ -20,7 +20,35 @@ std::optional<DocumentFormat> formatFromName(const QString& name)
         return DocumentFormat::Html;
     if (n == u"md" || n == u"markdown")
         return DocumentFormat::Md;
+    if (n == u"pdf")
+        return DocumentFormat::Pdf;
+    if (n == u"odt" || n == u"odf")
+        return DocumentFormat::Odt;
     return std::nullopt;
+}
+
+bool canRead(DocumentFormat format)
+{
+    return format != DocumentFormat::Pdf && format != DocumentFormat::Odt;
+}
+
+QString extension(DocumentFormat format)
+{
+    switch (format) {
+    case DocumentFormat::Rtf:
+        return QStringLiteral("rtf");
+    case DocumentFormat::Txt:
+        return QStringLiteral("txt");
+    case DocumentFormat::Html:
+        return QStringLiteral("html");
+    case DocumentFormat::Md:
+        return QStringLiteral("md");
+    case DocumentFormat::Pdf:
+        return QStringLiteral("pdf");
+    case DocumentFormat::Odt:
+        return QStringLiteral("odt");
+    }
+    return {};
 }
 
 std::optional<DocumentFormat> formatFromPath(const QString& path)
@@ -45,9 +73,14 @@ std::optional<QString> readDocument(QTextDocument& doc, const QByteArray& bytes,
     doc.setBaseUrl(baseUrl);
     switch (format) {
     case DocumentFormat::Rtf: {
-        const rtf::Result result = rtf::readInto(doc, bytes);
-        if (!result.ok)
-            return result.error;
+        switch (rtf::readInto(doc, bytes).error) {
+        case rtf::ReadError::None:
+            return std::nullopt;
+        case rtf::ReadError::NotRtf:
+            return QStringLiteral("not RTF: it does not start with {\\rtf");
+        case rtf::ReadError::TooLarge:
+            return QStringLiteral("the document is too large to open");
+        }
         return std::nullopt;
     }
     case DocumentFormat::Txt:
@@ -61,6 +94,9 @@ std::optional<QString> readDocument(QTextDocument& doc, const QByteArray& bytes,
     case DocumentFormat::Md:
         doc.setMarkdown(utf8Text(bytes));
         return std::nullopt;
+    case DocumentFormat::Pdf:
+    case DocumentFormat::Odt:
+        return QStringLiteral("PDF and ODT documents are written, not read");
     }
     return std::nullopt;
 }
@@ -76,6 +112,9 @@ QByteArray writeDocument(const QTextDocument& doc, DocumentFormat format)
         return doc.toHtml().toUtf8();
     case DocumentFormat::Md:
         return doc.toMarkdown().toUtf8();
+    case DocumentFormat::Pdf:
+    case DocumentFormat::Odt:
+        break;
     }
     return {};
 }

@@ -9,6 +9,8 @@
 #include "support/MemorySettingsStore.h"
 #include "support/TestSupport.h"
 
+#include <QActionGroup>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -442,6 +444,8 @@ private slots:
         QVERIFY(m->mnuWindow->menu()->actions().at(4)->isChecked());
     }
 
+    // What the user sees of each cascaded window once it is brought to the front: its whole
+    // text area, inside the client area, at a size to write in.
     void cascadeArrangesChildren()
     {
         frmMain* m = start();
@@ -449,9 +453,99 @@ private slots:
         m->mnuFileNew->trigger();
         m->mnuWindowCascade->trigger();
         const auto subs = m->mdiArea->subWindowList();
-        QVERIFY(subs[0]->pos() != subs[1]->pos());
+        QCOMPARE(subs.size(), 3);
         QVERIFY(subs[1]->pos().x() > subs[0]->pos().x());
         QVERIFY(subs[1]->pos().y() > subs[0]->pos().y());
+        QWidget* area = m->mdiArea->viewport();
+        const QSize usable = pixels(0, 0, 2500, 1200).size();
+        for (QMdiSubWindow* sub : subs) {
+            m->mdiArea->setActiveSubWindow(sub);
+            RichTextBox* text = static_cast<frmDocument*>(sub->widget())->rtfText;
+            const QRect seen = text->visibleRegion().boundingRect();
+            const QString where = sub->widget()->windowTitle();
+            QCOMPARE(seen, text->rect());
+            QVERIFY2(seen.width() >= usable.width() && seen.height() >= usable.height(),
+                     qPrintable(where));
+            const QRect inArea(text->mapTo(area, QPoint(0, 0)), text->size());
+            QVERIFY2(area->rect().contains(inArea), qPrintable(where));
+        }
+    }
+
+    void cascadeKeepsEachWindowsOwnSize()
+    {
+        frmMain* m = start();
+        m->mnuFileNew->trigger();
+        QMdiSubWindow* small = m->mdiArea->subWindowList().at(0);
+        const QSize smallSize = pixels(0, 0, 3600, 2400).size();
+        small->resize(smallSize);
+        m->mnuWindowCascade->trigger();
+        QCOMPARE(small->size(), smallSize);
+        // A window larger than the room left to the area's edges is made to fit.
+        QMdiSubWindow* large = m->mdiArea->subWindowList().at(1);
+        const QSize room = m->mdiArea->viewport()->size();
+        large->resize(room * 2);
+        m->mnuWindowCascade->trigger();
+        QVERIFY(large->geometry().right() < room.width());
+        QVERIFY(large->geometry().bottom() < room.height());
+    }
+
+    // The right-click menu of the toolbar, as the user works it: its first entry hides the
+    // toolbar, and its check mark and the View menu's agree both ways.
+    void rightClickMenuFollowsTheViewSwitch()
+    {
+        frmMain* m = start();
+        QVERIFY(QTest::qWaitForWindowExposed(m));
+        QStringList labels;
+        bool firstChecked = false;
+        const auto rightClickFirstEntry = [&] {
+            labels.clear();
+            const QPoint at(m->tbToolBar->width() - 4, m->tbToolBar->height() / 2);
+            QContextMenuEvent e(QContextMenuEvent::Mouse, at, m->tbToolBar->mapToGlobal(at));
+            QApplication::sendEvent(m->tbToolBar, &e);
+            QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            for (QAction* a : menu->actions())
+                labels << a->text();
+            QAction* first = menu->actions().value(0);
+            QVERIFY(first);
+            firstChecked = first->isChecked();
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(first).center());
+            QTRY_VERIFY(!QApplication::activePopupWidget());
+        };
+
+        rightClickFirstEntry();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(!labels.contains(QString()), qPrintable(labels.join(u'|')));
+        QVERIFY(firstChecked);
+        QVERIFY(!m->tbToolBar->isVisible());
+        QVERIFY(!m->mnuViewToolbar->isChecked());
+
+        m->mnuViewToolbar->trigger();
+        QVERIFY(m->tbToolBar->isVisible());
+        rightClickFirstEntry();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(firstChecked);
+        QVERIFY(!m->tbToolBar->isVisible());
+        QVERIFY(!m->mnuViewToolbar->isChecked());
+        m->mnuViewToolbar->trigger();
+        QVERIFY(m->tbToolBar->isVisible() && m->mnuViewToolbar->isChecked());
+    }
+
+    void windowListIsRebuiltWithoutLeaking()
+    {
+        frmMain* m = start();
+        m->mnuFileNew->trigger();
+        QMenu* menu = m->mnuWindow->menu();
+        emit menu->aboutToShow();
+        QTRY_COMPARE(menu->findChildren<QActionGroup*>().size(), 1);
+        const qsizetype objects = menu->findChildren<QObject*>().size();
+        for (int i = 0; i < 5; ++i)
+            emit menu->aboutToShow();
+        QTRY_COMPARE(menu->findChildren<QActionGroup*>().size(), 1);
+        QTRY_COMPARE(menu->findChildren<QObject*>().size(), objects);
+        QCOMPARE(menu->actions().size(), 6);
     }
 };
 

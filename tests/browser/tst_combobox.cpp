@@ -3,6 +3,8 @@
 #include "support/ComboBoxEntries.h"
 #include "support/TestSupport.h"
 
+#include <QAbstractItemView>
+#include <QLineEdit>
 #include <QSignalSpy>
 
 using testsupport::entries;
@@ -38,19 +40,73 @@ private slots:
         QCOMPARE(textSeen, QStringLiteral("second"));
     }
 
+    void enterNeitherAddsNorPicksAnEntry_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("an entry of the list, exactly") << "http://example/b";
+        QTest::newRow("an entry in another case") << "http://Example/B";
+        QTest::newRow("no entry") << "http://example/c";
+    }
+
     void enterNeitherAddsNorPicksAnEntry()
     {
+        QFETCH(QString, typed);
         ComboBox box;
-        box.AddItem(QStringLiteral("http://Example/"));
+        box.AddItem(QStringLiteral("http://example/a"));
+        box.AddItem(QStringLiteral("http://example/b"));
         QSignalSpy clicks(&box, &ComboBox::Click);
         QSignalSpy keys(&box, &ComboBox::KeyPress);
-        box.setText(QStringLiteral("http://example/"));
+        box.setText(typed);
         QTest::keyClick(&box, Qt::Key_Return);
-        QCOMPARE(entries(box), QStringList{"http://Example/"});
-        QCOMPARE(box.Text(), QStringLiteral("http://example/"));
+        QCOMPARE(entries(box), (QStringList{"http://example/a", "http://example/b"}));
+        QCOMPARE(box.Text(), typed);
         QCOMPARE(clicks.count(), 0);
         QCOMPARE(keys.count(), 1);
         QCOMPARE(keys.first().first().value<qint16>(), qint16(13));
+    }
+
+    // Typing an address of the list and then clicking elsewhere, into the page, navigates
+    // nowhere.
+    void leavingTheFieldPicksNoEntry()
+    {
+        QWidget window;
+        auto* box = new ComboBox(&window);
+        auto* page = new QLineEdit(&window);
+        page->move(0, 40);
+        box->AddItem(QStringLiteral("http://example/a"));
+        box->AddItem(QStringLiteral("http://example/b"));
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        box->setFocus();
+        QTRY_VERIFY(box->hasFocus());
+        QSignalSpy clicks(box, &ComboBox::Click);
+        box->setText(QString());
+        QTest::keyClicks(box, QStringLiteral("http://example/b"));
+
+        QTest::mouseClick(page, Qt::LeftButton);
+        QTRY_VERIFY(page->hasFocus());
+
+        QCOMPARE(box->Text(), QStringLiteral("http://example/b"));
+        QCOMPARE(clicks.count(), 0);
+    }
+
+    void choosingFromTheListIsAClick()
+    {
+        QWidget window;
+        auto* box = new ComboBox(&window);
+        box->AddItem(QStringLiteral("http://example/a"));
+        box->AddItem(QStringLiteral("http://example/b"));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QSignalSpy clicks(box, &ComboBox::Click);
+        box->showPopup();
+        QAbstractItemView* list = box->view();
+        QTRY_VERIFY(list->isVisible());
+        list->setCurrentIndex(list->model()->index(1, 0));
+        QTest::keyClick(list, Qt::Key_Return);
+        QTRY_COMPARE(clicks.count(), 1);
+        QCOMPARE(box->Text(), QStringLiteral("http://example/b"));
     }
 
     void typingIsNotCompletedFromTheList()

@@ -317,7 +317,7 @@ private slots:
             f.write(source);
         }
         QTextDocument detached;
-        QVERIFY(rtf::readInto(detached, source).ok);
+        QVERIFY(rtf::readInto(detached, source).ok());
         const QByteArray expected = rtf::write(detached);
 
         auto box = shownBox();

@@ -59,6 +59,13 @@ private slots:
             << 33 << 33 << QList<int>{0, 0, 0, 0, 0, 1};
         QTest::newRow("insertion point after a bold italic letter")
             << 2 << 2 << QList<int>{1, 1, 0, 1, 0, 0};
+        // The selection holds no character of the paragraph at whose start it ends.
+        QTest::newRow("centred line up to the start of the next")
+            << 17 << 30 << QList<int>{0, 0, 0, 0, 1, 0};
+        QTest::newRow("centred line back from the start of the next")
+            << 30 << 17 << QList<int>{0, 0, 0, 0, 1, 0};
+        QTest::newRow("end of the first line to the start of the centred one")
+            << 16 << 17 << QList<int>{0, 0, 0, 1, 0, 0};
     }
 
     void mirrorsTheSelection()

@@ -139,6 +139,34 @@ private slots:
         }
     }
 
+    // Home, then Shift+Down: the whole first line, up to the very start of the second.
+    void alignmentOfALineSelectedToTheNextOne_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("Center") << "Center" << int(Qt::AlignHCenter);
+        QTest::newRow("Align Right") << "Align Right" << int(Qt::AlignRight);
+    }
+
+    void alignmentOfALineSelectedToTheNextOne()
+    {
+        QFETCH(QString, key);
+        QFETCH(int, expected);
+        RichTextBox& rtf = activeText(*main);
+        rtf.setPlainText(QStringLiteral("first line\nsecond line\nthird line"));
+        rtf.setFocus();
+        QTest::keyClick(rtf.viewport(), Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(rtf.viewport(), Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(rtf.SelText(), QStringLiteral("first line\n"));
+
+        click(key);
+
+        QCOMPARE(blockAlignment(*rtf.document(), 0), Qt::Alignment(expected));
+        QCOMPARE(blockAlignment(*rtf.document(), 1), Qt::AlignLeft);
+        QCOMPARE(blockAlignment(*rtf.document(), 2), Qt::AlignLeft);
+        QVERIFY(rtf.SelAlignment().has_value());
+    }
+
     void alignment_data()
     {
         QTest::addColumn<QString>("key");

@@ -1,14 +1,15 @@
 #include "Commands.h"
 #include "FilesFixture.h"
 #include "support/TestSupport.h"
+#include "support/Unprivileged.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <csignal>
+#include <optional>
 
 using namespace filetest;
 
@@ -99,6 +100,8 @@ private slots:
     void failedSaveLeavesOldFileIntact_data();
     void failedSaveLeavesOldFileIntact();
     void readOnlyTargetIsRefused();
+    void writableFileInReadOnlyFolder_data();
+    void writableFileInReadOnlyFolder();
     void fileDialogKeepsFlagsOfEarlierPrint();
 
 private:
@@ -229,8 +232,6 @@ void FileCommandsTest::openRefusesBadFiles()
     QFETCH(bool, makeFolder);
     QFETCH(bool, unreadable);
     QFETCH(QString, command);
-    if (unreadable && geteuid() == 0)
-        QSKIP("root reads files whatever their permissions");
     const QString file = path(name);
     if (makeFolder)
         QVERIFY(QDir().mkdir(file));
@@ -241,18 +242,25 @@ void FileCommandsTest::openRefusesBadFiles()
     f->rtf().setPlainText(QStringLiteral("keep me"));
     f->dialog->choose(file);
 
-    runCommand(f->main, command);
+    const auto openAndCheck = [&] {
+        runCommand(f->main, command);
 
-    QCOMPARE(f->childCount(), 1);
-    QCOMPARE(f->document()->Caption(), QStringLiteral("Document 1"));
-    QCOMPARE(f->rtf().toPlainText(), QStringLiteral("keep me"));
-    QCOMPARE(f->messages->messages().size(), 1);
-    const QStringList lines = f->messages->messages().constFirst().prompt.split('\n');
-    QCOMPARE(lines.size(), 2);
-    QCOMPARE(lines[0], QStringLiteral("Impossibile aprire il file \"%1\".").arg(file));
-    QVERIFY2(!lines[1].trimmed().isEmpty(), "the reason is given");
-    QCOMPARE(f->messages->messages().constFirst().title, QStringLiteral("Vantorel"));
-    QVERIFY(f->messages->messages().constFirst().icon == MessageBox::Icon::Warning);
+        QCOMPARE(f->childCount(), 1);
+        QCOMPARE(f->document()->Caption(), QStringLiteral("Document 1"));
+        QCOMPARE(f->rtf().toPlainText(), QStringLiteral("keep me"));
+        QCOMPARE(f->messages->messages().size(), 1);
+        const QStringList lines = f->messages->messages().constFirst().prompt.split('\n');
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0], QStringLiteral("Impossibile aprire il file \"%1\".").arg(file));
+        QVERIFY2(!lines[1].trimmed().isEmpty(), "the reason is given");
+        QCOMPARE(f->messages->messages().constFirst().title, QStringLiteral("Vantorel"));
+        QVERIFY(f->messages->messages().constFirst().icon == MessageBox::Icon::Warning);
+    };
+    // Root reads files whatever their permissions.
+    if (unreadable)
+        QVERIFY(testsupport::asOrdinaryUser({tmp->path(), file}, openAndCheck));
+    else
+        openAndCheck();
 }
 
 void FileCommandsTest::saveUnnamedTest_data()
@@ -462,26 +470,33 @@ void FileCommandsTest::commandsWithoutDocumentDoNothing()
 void FileCommandsTest::failedSaveIsReportedAndKeepsCaption_data()
 {
     QTest::addColumn<QString>("command");
-    QTest::newRow("Save of a named document") << "Save";
-    QTest::newRow("Save of an unnamed document") << "Save";
-    QTest::newRow("Save As") << "Save As";
-    QTest::newRow("toolbar Save, which resumes past failures") << "toolbar Save";
-    QTest::newRow("Esci e salva: the program keeps running") << "Esci e salva";
+    QTest::addColumn<bool>("named");
+    QTest::addColumn<QStringList>("dialog");
+    const QStringList save = dialogSteps(QStringLiteral("Save"), SaveFilter, "ShowSave");
+    const QStringList saveAs =
+        dialogSteps(QStringLiteral("Salva come..."), SaveAsFilter, "ShowSave");
+    QTest::newRow("Save of a named document") << "Save" << true << QStringList();
+    QTest::newRow("Save of an unnamed document") << "Save" << false << save;
+    QTest::newRow("Save As") << "Save As" << false << saveAs;
+    QTest::newRow("toolbar Save, which resumes past failures") << "toolbar Save" << false << saveAs;
+    QTest::newRow("Esci e salva: the program keeps running") << "Esci e salva" << false << saveAs;
 }
 
 void FileCommandsTest::failedSaveIsReportedAndKeepsCaption()
 {
     QFETCH(QString, command);
+    QFETCH(bool, named);
+    QFETCH(QStringList, dialog);
     // A folder in the way of the file.
     const QString target = path(QStringLiteral("in the way.vtl"));
     QVERIFY(QDir().mkdir(target));
-    const bool named = QString::fromLatin1(QTest::currentDataTag()).contains("named document");
     const QString caption = named ? target : QStringLiteral("Document 1");
     f->document()->setCaption(caption);
     f->dialog->choose(target);
 
     runCommand(f->main, command);
 
+    QCOMPARE(f->dialog->log, dialog);
     QCOMPARE(f->document()->Caption(), caption);
     QVERIFY(f->main.isVisible());
     QVERIFY(QFileInfo(target).isDir());
@@ -526,16 +541,62 @@ void FileCommandsTest::failedSaveLeavesOldFileIntact()
 
 void FileCommandsTest::readOnlyTargetIsRefused()
 {
-    if (geteuid() == 0)
-        QSKIP("root writes over read-only files");
     const QString old = path(QStringLiteral("locked.vtl"));
     const QByteArray oldBytes = rtfWith("locked");
     QVERIFY(writeBytes(old, oldBytes));
     QVERIFY(QFile::setPermissions(old, QFileDevice::ReadOwner));
     f->document()->setCaption(old);
-    runCommand(f->main, QStringLiteral("Save"));
-    QCOMPARE(readBytes(old), oldBytes);
-    QCOMPARE(f->messages->messages().size(), 1);
+    // Root writes over read-only files.
+    QVERIFY(testsupport::asOrdinaryUser({tmp->path(), old}, [&] {
+        runCommand(f->main, QStringLiteral("Save"));
+        QCOMPARE(readBytes(old), oldBytes);
+        QCOMPARE(f->messages->messages().size(), 1);
+    }));
+}
+
+void FileCommandsTest::writableFileInReadOnlyFolder_data()
+{
+    QTest::addColumn<bool>("writeFails");
+    QTest::newRow("written in place") << false;
+    QTest::newRow("a failed write in place is reported") << true;
+}
+
+// The folder refuses the temporary file of an atomic save; the file itself may be written.
+void FileCommandsTest::writableFileInReadOnlyFolder()
+{
+    QFETCH(bool, writeFails);
+    const QString folder = path(QStringLiteral("shared"));
+    QVERIFY(QDir().mkdir(folder));
+    const QString file = folder + QStringLiteral("/minutes.vtl");
+    QVERIFY(writeBytes(file, rtfWith("the old minutes")));
+    const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner;
+    QVERIFY(QFile::setPermissions(folder, readOnly));
+    f->document()->setCaption(file);
+    f->rtf().setPlainText(QStringLiteral("the new minutes, a good deal longer than the old"));
+
+    const bool checked = testsupport::asOrdinaryUser({tmp->path(), folder, file}, [&] {
+        {
+            std::optional<FileSizeLimit> full;
+            if (writeFails)
+                full.emplace();
+            runCommand(f->main, QStringLiteral("Save"));
+        }
+        QCOMPARE(f->dialog->log, QStringList());
+        QCOMPARE(f->document()->Caption(), file);
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{QStringLiteral("minutes.vtl")});
+        if (writeFails) {
+            QCOMPARE(f->messages->messages().size(), 1);
+            QVERIFY(f->messages->messages().constFirst().prompt.contains(file));
+        } else {
+            QVERIFY(f->messages->messages().isEmpty());
+            const QByteArray bytes = readBytes(file);
+            QVERIFY(bytes.startsWith("{\\rtf"));
+            QVERIFY(bytes.contains("the new minutes"));
+        }
+    });
+    QVERIFY(QFile::setPermissions(folder, readOnly | QFileDevice::WriteOwner));
+    QVERIFY(checked);
 }
 
 void FileCommandsTest::fileDialogKeepsFlagsOfEarlierPrint()

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPrintDialog>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 
@@ -72,6 +73,7 @@ private slots:
     void cancelling();
     void printRangeFollowsFlags_data();
     void printRangeFollowsFlags();
+    void printDialogStartsWithDocumentPaper();
 
 private:
     std::unique_ptr<QTemporaryDir> tmp;
@@ -217,6 +219,8 @@ void RealDialogsTest::printRangeFollowsFlags_data()
     QTest::newRow("265: the selection") << 265 << "printSelection" << int(QPrinter::Selection);
 }
 
+// The command asks for no page range: with the dialog's options open, the user finds no page
+// range to choose, only the range the flags set.
 void RealDialogsTest::printRangeFollowsFlags()
 {
     QFETCH(int, flags);
@@ -227,35 +231,71 @@ void RealDialogsTest::printRangeFollowsFlags()
     dialog.setDialogTitle(QStringLiteral("Print"));
     dialog.setFlags(flags);
     QString checkedName;
+    QStringList offered;
     modaldriver::onModal<QWidget>([&](QWidget* w) {
+        for (auto* button : w->findChildren<QPushButton*>()) {
+            if (button->text().contains(QLatin1String("Options >>")))
+                button->click();
+        }
         for (auto* radio : w->findChildren<QRadioButton*>()) {
             if (radio->isChecked() && radio->objectName().startsWith(QLatin1String("print")))
                 checkedName = radio->objectName();
         }
-        // The user picks pages 2 to 3 all the same.
-        auto* pages = w->findChild<QRadioButton*>(QStringLiteral("printRange"));
-        auto* from = w->findChild<QSpinBox*>(QStringLiteral("from"));
-        auto* to = w->findChild<QSpinBox*>(QStringLiteral("to"));
+        for (const char* name : {"printAll", "printSelection", "printRange", "from", "to",
+                                 "pagesRadioButton", "pagesLineEdit"}) {
+            auto* control = w->findChild<QWidget*>(QLatin1String(name));
+            if (control && control->isVisibleTo(w) && control->isEnabled())
+                offered << QLatin1String(name);
+        }
         auto* file = w->findChild<QLineEdit*>(QStringLiteral("filename"));
         QAbstractButton* ok = okButton(w);
-        if (!pages || !from || !to || !file || !ok) {
+        if (!file || !ok) {
             w->close();
             return;
         }
-        pages->setChecked(true);
-        to->setValue(3);
-        from->setValue(2);
         file->setText(tmp->filePath(QStringLiteral("unused.pdf")));
         ok->click();
     });
     dialog.ShowPrinter();
     QCOMPARE(checkedName, checked);
+    QStringList expected{QStringLiteral("printAll")};
+    if (flags & CommonDialog::PdSelection)
+        expected << QStringLiteral("printSelection");
+    QCOMPARE(offered, expected);
     QPrinter* printer = dialog.hDC();
     QVERIFY(printer);
     QCOMPARE(int(printer->printRange()), range);
     QCOMPARE(printer->fromPage(), 0);
     QCOMPARE(printer->toPage(), 0);
     QCOMPARE(printer->outputFileName(), tmp->filePath(QStringLiteral("unused.pdf")));
+}
+
+void RealDialogsTest::printDialogStartsWithDocumentPaper()
+{
+    QWidget owner;
+    QtCommonDialog dialog(&owner);
+    dialog.setDialogTitle(QStringLiteral("Print"));
+    dialog.setFlags(264);
+    dialog.setPrinterPaper(
+        QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape, QMarginsF()));
+    QPageSize shown;
+    modaldriver::onModal<QWidget>([&](QWidget* w) {
+        auto* print = qobject_cast<QPrintDialog*>(w);
+        auto* file = w->findChild<QLineEdit*>(QStringLiteral("filename"));
+        QAbstractButton* ok = okButton(w);
+        if (!print || !file || !ok) {
+            w->close();
+            return;
+        }
+        shown = print->printer()->pageLayout().pageSize();
+        file->setText(tmp->filePath(QStringLiteral("paper.pdf")));
+        ok->click();
+    });
+    dialog.ShowPrinter();
+    QVERIFY(shown.isEquivalentTo(QPageSize(QPageSize::A5)));
+    QPrinter* printer = dialog.hDC();
+    QVERIFY(printer->pageLayout().pageSize().isEquivalentTo(QPageSize(QPageSize::A5)));
+    QCOMPARE(printer->pageLayout().orientation(), QPageLayout::Landscape);
 }
 
 VANTOREL_TEST_MAIN(RealDialogsTest)

@@ -27,6 +27,11 @@ private slots:
     void desktopEntry();
     void mimeFileIsWellFormed();
     void vtlFilesAreRecognised();
+    void desktopDatabaseOffersVantorel_data();
+    void desktopDatabaseOffersVantorel();
+    void mimeDatabaseTakesThePackage();
+    void manualPages_data();
+    void manualPages();
     void debianPackage();
 
 private:
@@ -146,7 +151,8 @@ void tst_install::desktopEntry_data()
     QTest::newRow("opens the files it is given") << "Exec" << list("vantorel %F");
     QTest::newRow("installed icon") << "Icon" << list("vantorel");
     QTest::newRow("office word processor") << "Categories" << list("Office; WordProcessor;");
-    QTest::newRow("own document type") << "MimeType" << list("application/x-vantorel;");
+    QTest::newRow("own document type and RTF")
+        << "MimeType" << list("application/x-vantorel; application/rtf; text/rtf;");
     QTest::newRow("English comment") << "Comment" << list("documents");
     QTest::newRow("Italian comment") << "Comment[it]" << list("documenti");
 }
@@ -210,6 +216,93 @@ void tst_install::vtlFilesAreRecognised()
     QCOMPARE(type.globPatterns(), QStringList{QStringLiteral("*.vtl")});
 }
 
+void tst_install::desktopDatabaseOffersVantorel_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::newRow("Vantorel documents") << "application/x-vantorel";
+    QTest::newRow("RTF files") << "application/rtf";
+    QTest::newRow("RTF files, older name") << "text/rtf";
+}
+
+// What a file manager reads to offer Vantorel for a type, as the package's refresh makes it.
+void tst_install::desktopDatabaseOffersVantorel()
+{
+    QFETCH(QString, type);
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("update-desktop-database"));
+    if (tool.isEmpty())
+        QSKIP("update-desktop-database is not installed (desktop-file-utils)");
+    const QString folder = installed(QStringLiteral("share/applications"));
+    const Run r = run(tool, {QStringLiteral("-q"), folder});
+    QVERIFY2(r.exitCode == 0 && r.output.trimmed().isEmpty(), qPrintable(r.output));
+    QFile cache(folder + QStringLiteral("/mimeinfo.cache"));
+    QVERIFY(cache.open(QIODevice::ReadOnly | QIODevice::Text));
+    QStringList apps;
+    while (!cache.atEnd()) {
+        const QString line = QString::fromUtf8(cache.readLine()).trimmed();
+        if (line.startsWith(type + u'='))
+            apps = line.mid(type.size() + 1).split(u';', Qt::SkipEmptyParts);
+    }
+    QCOMPARE(apps, QStringList{QStringLiteral("vantorel.desktop")});
+}
+
+void tst_install::mimeDatabaseTakesThePackage()
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("update-mime-database"));
+    if (tool.isEmpty())
+        QSKIP("update-mime-database is not installed (shared-mime-info)");
+    // It checks the package against the freedesktop format and warns about anything amiss.
+    const Run r = run(tool, {QStringLiteral("-V"), installed(QStringLiteral("share/mime"))});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.output));
+    QVERIFY2(!r.output.contains(QLatin1String("rror")) && !r.output.contains(QLatin1String("arn")),
+             qPrintable(r.output));
+    QVERIFY(QFileInfo::exists(installed(QStringLiteral("share/mime/application/x-vantorel.xml"))));
+}
+
+void tst_install::manualPages_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::newRow("editor") << QStringLiteral("vantorel");
+    QTest::newRow("converter") << QStringLiteral("vantorel-convert");
+}
+
+// `man vantorel` shows a page that names every option its --help names.
+void tst_install::manualPages()
+{
+    QFETCH(QString, program);
+    const QString page = installed(QStringLiteral("share/man/man1/%1.1.gz").arg(program));
+    QVERIFY2(QFileInfo::exists(page), qPrintable(page));
+    const QString man = QStandardPaths::findExecutable(QStringLiteral("man"));
+    if (man.isEmpty())
+        QSKIP("man is not installed (man-db)");
+    QProcess render;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MANWIDTH"), QStringLiteral("80"));
+    env.insert(QStringLiteral("MAN_KEEP_FORMATTING"), QString());
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    render.setProcessEnvironment(env);
+    render.start(man, {QStringLiteral("--warnings"), QStringLiteral("-l"), page});
+    QVERIFY(render.waitForFinished(60000));
+    QCOMPARE(render.exitCode(), 0);
+    const QString warnings = QString::fromLocal8Bit(render.readAllStandardError());
+    QVERIFY2(warnings.trimmed().isEmpty(), qPrintable(warnings));
+    const QString text = QString::fromUtf8(render.readAllStandardOutput())
+                             .replace(QChar(0x2010), u'-')
+                             .replace(QChar(0x2212), u'-');
+    QVERIFY2(text.contains(program.toUpper() + QStringLiteral("(1)")), qPrintable(text));
+
+    const Run help = run(installed(QStringLiteral("bin/") + program), {QStringLiteral("--help")});
+    QCOMPARE(help.exitCode, 0);
+    QStringList options;
+    for (const QString& line : help.output.split(u'\n')) {
+        if (line.startsWith(QLatin1String("  --")))
+            options << line.trimmed().section(u' ', 0, 0);
+    }
+    QVERIFY(options.contains(QLatin1String("--help")));
+    QVERIFY(options.contains(QLatin1String("--version")));
+    for (const QString& option : options)
+        QVERIFY2(text.contains(option), qPrintable(option));
+}
+
 void tst_install::debianPackage()
 {
     const QString dpkgDeb = QStandardPaths::findExecutable(QStringLiteral("dpkg-deb"));
@@ -229,7 +322,8 @@ void tst_install::debianPackage()
 
     const Run depends = run(dpkgDeb, {QStringLiteral("-f"), deb, QStringLiteral("Depends")});
     QCOMPARE(depends.exitCode, 0);
-    for (const char* package : {"libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6svg6"})
+    for (const char* package :
+         {"libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6svg6", "qt6-translations-l10n"})
         QVERIFY2(depends.output.contains(QLatin1String(package)), qPrintable(depends.output));
 
     const Run contents = run(dpkgDeb, {QStringLiteral("-c"), deb});
@@ -237,8 +331,18 @@ void tst_install::debianPackage()
     for (const char* path :
          {"./usr/bin/vantorel", "./usr/bin/vantorel-convert",
           "./usr/share/applications/vantorel.desktop", "./usr/share/mime/packages/vantorel.xml",
-          "./usr/share/icons/hicolor/48x48/apps/vantorel.png"})
+          "./usr/share/icons/hicolor/48x48/apps/vantorel.png", "./usr/share/man/man1/vantorel.1.gz",
+          "./usr/share/man/man1/vantorel-convert.1.gz"})
         QVERIFY2(contents.output.contains(QLatin1String(path)), path);
+
+    // Installing and removing the package refreshes the desktop and MIME databases.
+    for (const char* script : {"postinst", "postrm"}) {
+        const Run r = run(dpkgDeb, {QStringLiteral("-I"), deb, QLatin1String(script)});
+        QVERIFY2(r.exitCode == 0, script);
+        QVERIFY2(r.output.startsWith(QLatin1String("#!/bin/sh")), qPrintable(r.output));
+        QVERIFY2(r.output.contains(QLatin1String("update-desktop-database")), script);
+        QVERIFY2(r.output.contains(QLatin1String("update-mime-database")), script);
+    }
 }
 
 VANTOREL_GUI_TEST_MAIN(tst_install)

@@ -738,12 +738,12 @@ void TestRtfConformance::corpus()
     const rtf::Result result = rtf::readInto(doc, bytes);
     if (kind == QLatin1String("robust")) {
         // Read without crashing or hanging; what the reader made of it must hold together.
-        QCOMPARE(result.ok, rtf::isRtf(bytes));
-        if (result.ok && note.contains(QLatin1String("Hello world")))
+        QCOMPARE(result.ok(), rtf::isRtf(bytes));
+        if (result.ok() && note.contains(QLatin1String("Hello world")))
             QVERIFY(plainText(doc).contains(QStringLiteral("Hello world in {RTF}")));
         return;
     }
-    QVERIFY(result.ok);
+    QVERIFY(result.ok());
     if (const auto it = lookup(reasons(), file, expected); it != reasons().end())
         QSKIP(qPrintable(it->second));
 

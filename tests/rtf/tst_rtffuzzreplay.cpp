@@ -46,7 +46,7 @@ void TestRtfFuzzReplay::replay()
     const QByteArray bytes = file.readAll();
     QTextDocument doc;
     const rtf::Result result = rtf::readInto(doc, bytes);
-    QCOMPARE(result.ok, rtf::isRtf(bytes));
+    QCOMPARE(result.ok(), rtf::isRtf(bytes));
     (void)doc.toPlainText();
 }
 

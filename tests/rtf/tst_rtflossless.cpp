@@ -222,7 +222,7 @@ void TestRtfLossless::textSeen()
     QTextDocument doc;
     const rtf::Result read =
         rtf::readInto(doc, readAll(QDir(fixtures()).filePath(name + QStringLiteral(".rtf"))));
-    QVERIFY2(read.ok, qPrintable(read.error));
+    QVERIFY(read.ok());
     QStringList actual = words(shownText(doc));
 
     QStringList missing = expected;

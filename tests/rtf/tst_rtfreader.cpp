@@ -14,6 +14,8 @@
 
 #include <memory>
 
+#include <sys/mman.h>
+
 using rtftest::plainText;
 
 namespace {
@@ -22,8 +24,8 @@ std::unique_ptr<QTextDocument> read(const QByteArray& rtf)
 {
     auto doc = std::make_unique<QTextDocument>();
     const rtf::Result result = rtf::readInto(*doc, rtf);
-    if (!result.ok)
-        qWarning("read failed: %s", qPrintable(result.error));
+    if (!result.ok())
+        qWarning("read failed: error %d", int(result.error));
     return doc;
 }
 
@@ -139,6 +141,7 @@ private slots:
     void hostileInput_data();
     void hostileInput();
     void failedLoadLeavesDocument();
+    void tooLargeIsRefused();
     void loadIsNotUndoableAndUnmodified();
     void insertAtCursor();
 };
@@ -704,7 +707,7 @@ void TestRtfReader::hostileInput()
     QFETCH(QString, mustContain);
     QTextDocument doc;
     const rtf::Result result = rtf::readInto(doc, rtf);
-    QVERIFY(result.ok);
+    QVERIFY(result.ok());
     const QString text = plainText(doc);
     QVERIFY2(text.contains(mustContain), qPrintable(text.left(200)));
 }
@@ -717,17 +720,36 @@ void TestRtfReader::failedLoadLeavesDocument()
     const QString before = doc.toHtml();
     for (const QByteArray& bad : {QByteArray("plain text"), QByteArray(), QByteArray("{\\rt")}) {
         const rtf::Result result = rtf::readInto(doc, bad);
-        QVERIFY(!result.ok);
-        QVERIFY(!result.error.isEmpty());
-        QVERIFY(!result.error.contains(u'\n'));
+        QCOMPARE(result.error, rtf::ReadError::NotRtf);
         QCOMPARE(doc.toHtml(), before);
         QVERIFY(doc.isModified());
     }
     QTextCursor cursor(&doc);
     cursor.setPosition(2);
-    QVERIFY(!rtf::insertAt(cursor, "not rtf").ok);
+    QCOMPARE(rtf::insertAt(cursor, "not rtf").error, rtf::ReadError::NotRtf);
     QCOMPARE(doc.toHtml(), before);
     QCOMPARE(cursor.position(), 2);
+}
+
+void TestRtfReader::tooLargeIsRefused()
+{
+    // Just over a gigabyte of address space, reserved but never touched beyond its first page.
+    const size_t size = (size_t(1) << 30) + 1;
+    void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (memory == MAP_FAILED)
+        QSKIP("no gigabyte of address space to spare");
+    const auto unmap = qScopeGuard([&] { munmap(memory, size); });
+    const QByteArray start = wrap("big");
+    memcpy(memory, start.constData(), size_t(start.size()));
+    const QByteArrayView huge(static_cast<const char*>(memory), qsizetype(size));
+
+    QTextDocument doc;
+    doc.setPlainText(QStringLiteral("kept"));
+    QCOMPARE(rtf::readInto(doc, huge).error, rtf::ReadError::TooLarge);
+    QTextCursor cursor(&doc);
+    QCOMPARE(rtf::insertAt(cursor, huge).error, rtf::ReadError::TooLarge);
+    QCOMPARE(doc.toPlainText(), QStringLiteral("kept"));
 }
 
 void TestRtfReader::loadIsNotUndoableAndUnmodified()
@@ -736,7 +758,7 @@ void TestRtfReader::loadIsNotUndoableAndUnmodified()
     doc.setPlainText("old");
     QTextCursor(&doc).insertText("edit");
     QVERIFY(doc.isUndoAvailable());
-    QVERIFY(rtf::readInto(doc, wrap("new\\par text")).ok);
+    QVERIFY(rtf::readInto(doc, wrap("new\\par text")).ok());
     QCOMPARE(plainText(doc), QStringLiteral("new\ntext"));
     QVERIFY(doc.isUndoRedoEnabled());
     QVERIFY(!doc.isUndoAvailable());
@@ -751,7 +773,7 @@ void TestRtfReader::insertAtCursor()
     QTextCursor cursor(&doc);
     cursor.setPosition(6);
     cursor.setPosition(11, QTextCursor::KeepAnchor);
-    QVERIFY(rtf::insertAt(cursor, wrap("{\\b big}\\par new\\par")).ok);
+    QVERIFY(rtf::insertAt(cursor, wrap("{\\b big}\\par new\\par")).ok());
     QCOMPARE(plainText(doc), QStringLiteral("hello big\nnew"));
     QCOMPARE(cursor.position(), doc.characterCount() - 1);
     QCOMPARE(rtftest::formatOf(doc, "big", rtftest::isBold), true);

@@ -219,7 +219,7 @@ void TestRtfRoundTrip::document()
     const QByteArray rtf = rtf::write(*original);
     QTextDocument read;
     const rtf::Result result = rtf::readInto(read, rtf);
-    QVERIFY2(result.ok, qPrintable(result.error));
+    QVERIFY(result.ok());
     compareDescriptions(Description(*original, *original), Description(read, read), rtf);
     delete original;
 }
@@ -246,7 +246,7 @@ void TestRtfRoundTrip::selection()
     const QByteArray rtf = rtf::writeSelection(cursor);
     QTextDocument read;
     const rtf::Result result = rtf::readInto(read, rtf);
-    QVERIFY2(result.ok, qPrintable(result.error));
+    QVERIFY(result.ok());
     compareDescriptions(Description(expected, *original), Description(read, read), rtf);
     delete original;
 }

@@ -85,16 +85,18 @@ bool TestRtfStability::readTwice(const QString& path, QTextDocument& first, QTex
         return false;
     }
     const rtf::Result result = rtf::readInto(first, file.readAll());
-    if (!result.ok) {
-        QTest::qSkip(qPrintable(QStringLiteral("not readable: ") + result.error), __FILE__,
-                     __LINE__);
+    if (!result.ok()) {
+        QTest::qSkip(qPrintable(QStringLiteral("not readable: error %1").arg(int(result.error))),
+                     __FILE__, __LINE__);
         return false;
     }
     const rtf::Result again = rtf::readInto(second, rtf::write(first));
-    if (!again.ok)
-        QTest::qFail(qPrintable(QStringLiteral("what we wrote is not readable: ") + again.error),
-                     __FILE__, __LINE__);
-    return again.ok;
+    if (!again.ok())
+        QTest::qFail(
+            qPrintable(
+                QStringLiteral("what we wrote is not readable: error %1").arg(int(again.error))),
+            __FILE__, __LINE__);
+    return again.ok();
 }
 
 void TestRtfStability::readWriteRead_data()

@@ -1,3 +1,5 @@
+#include "support/PdfText.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -42,6 +44,17 @@ void writeFile(const QString& path, const QByteArray& bytes)
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
+// An RTF document of `paragraphs` paragraphs, a few lines each, of bold and italic runs.
+QByteArray rtfDocument(int paragraphs, const QByteArray& tag)
+{
+    QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 DejaVu Sans;}}\\f0\\fs22 ";
+    for (int i = 1; i <= paragraphs; ++i) {
+        rtf += tag + QByteArray::number(i) + " {\\b grassetto} e {\\i corsivo} " +
+               QByteArray("parole di una riga ").repeated(10) + "\\par\n";
+    }
+    return rtf + "}";
+}
+
 bool isOneLine(const QByteArray& text)
 {
     return text.endsWith('\n') && text.count('\n') == 1;
@@ -68,6 +81,12 @@ private slots:
     void standardInputToStandardOutput();
     void rtfRoundTripThroughFiles();
     void overwritesExistingOutput();
+    void writesPdf_data();
+    void writesPdf();
+    void unwritablePdfLeavesNothing();
+    void batchGoesOnPastFailures();
+    void batchInParallelEqualsOneByOne();
+    void odtReadByLibreOffice();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -234,6 +253,130 @@ void TestConvert::overwritesExistingOutput()
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(readFile(dir->filePath(QStringLiteral("out.txt"))), QByteArray("new text"));
     QCOMPARE(QDir(dir->path()).entryList(QDir::Files).size(), 2);
+}
+
+void TestConvert::writesPdf_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("output");
+    QTest::newRow("by the output's extension") << QStringList{"in.rtf", "out.pdf"} << "out.pdf";
+    QTest::newRow("by --to") << QStringList{"--to", "pdf", "in.rtf", "out.bin"} << "out.bin";
+    QTest::newRow("from plain text")
+        << QStringList{"--from", "txt", "in.rtf", "out.pdf"} << "out.pdf";
+}
+
+void TestConvert::writesPdf()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, output);
+    writeFile(dir->filePath(QStringLiteral("in.rtf")), rtfDocument(80, "Q"));
+    const Outcome r = runConvert(arguments, {}, dir->path());
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.err, QByteArray()); // no progress when standard error is not a terminal
+    const auto pdf = pdftext::read(dir->filePath(output));
+    QVERIFY(pdf.size() >= 3);
+    QCOMPARE(pdftext::pageCount(dir->filePath(output)), int(pdf.size()));
+    QVERIFY(pdf.front().find(QStringLiteral("Q1")) || pdf.front().has(QStringLiteral("Q1")));
+    QVERIFY(pdf.back().has(QStringLiteral("Q80")));
+}
+
+void TestConvert::unwritablePdfLeavesNothing()
+{
+    writeFile(dir->filePath(QStringLiteral("in.rtf")), rtfDocument(3, "Q"));
+    const Outcome r =
+        runConvert({QStringLiteral("in.rtf"), QStringLiteral("no/such/out.pdf")}, {}, dir->path());
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(isOneLine(r.err), r.err.constData());
+    QVERIFY(r.err.contains("no/such/out.pdf"));
+    QCOMPARE(QDir(dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{"in.rtf"});
+}
+
+void TestConvert::batchGoesOnPastFailures()
+{
+    writeFile(dir->filePath(QStringLiteral("one.rtf")), rtfDocument(5, "A"));
+    writeFile(dir->filePath(QStringLiteral("bad.rtf")), "plain words, not RTF");
+    writeFile(dir->filePath(QStringLiteral("two.rtf")), rtfDocument(5, "B"));
+    const Outcome r = runConvert(
+        {"--to", "pdf", "--outdir", "out", "one.rtf", "bad.rtf", "missing.rtf", "two.rtf"}, {},
+        dir->path());
+    QCOMPARE(r.exitCode, 1);
+    const QList<QByteArray> lines = r.err.trimmed().split('\n');
+    QCOMPARE(lines.size(), 2); // one line per failed file, in the inputs' order
+    QVERIFY2(lines[0].startsWith("vantorel-convert: bad.rtf: "), r.err.constData());
+    QVERIFY2(lines[1].contains("missing.rtf"), r.err.constData());
+    QDir out(dir->filePath(QStringLiteral("out")));
+    QCOMPARE(out.entryList(QDir::Files), (QStringList{"one.pdf", "two.pdf"}));
+    QVERIFY(pdftext::read(out.filePath(QStringLiteral("one.pdf"))).front().has("A5"));
+    QVERIFY(pdftext::read(out.filePath(QStringLiteral("two.pdf"))).front().has("B5"));
+}
+
+void TestConvert::batchInParallelEqualsOneByOne()
+{
+    QStringList inputs;
+    for (int i = 0; i < 12; ++i) {
+        const QString name = QStringLiteral("doc%1.rtf").arg(i);
+        // sizes that differ, so the files finish out of order
+        writeFile(dir->filePath(name), rtfDocument(10 + (i % 4) * 30, "D" + QByteArray::number(i)));
+        inputs << name;
+    }
+    Outcome r = runConvert(QStringList{"--to", "pdf", "--outdir", "batch", "-j", "4"} + inputs, {},
+                           dir->path());
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.err, QByteArray());
+    QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("single")));
+    for (const QString& input : inputs) {
+        const QString output = QStringLiteral("single/") + QFileInfo(input).completeBaseName() +
+                               QStringLiteral(".pdf");
+        r = runConvert({input, output}, {}, dir->path());
+        QCOMPARE(r.exitCode, 0);
+        const QByteArray one = readFile(dir->filePath(output));
+        QVERIFY(one.startsWith("%PDF"));
+        QVERIFY2(
+            one == readFile(dir->filePath(QStringLiteral("batch/") + QFileInfo(output).fileName())),
+            qPrintable(input));
+    }
+}
+
+void TestConvert::odtReadByLibreOffice()
+{
+    writeFile(dir->filePath(QStringLiteral("in.rtf")),
+              "{\\rtf1\\ansi Prima {\\b forte} poi {\\i inclinato} e {\\b\\i entrambi}.\\par "
+              "Seconda riga.\\par}");
+    Outcome r = runConvert({QStringLiteral("in.rtf"), QStringLiteral("out.odt")}, {}, dir->path());
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(readFile(dir->filePath(QStringLiteral("out.odt"))).startsWith("PK"));
+    QProcess office;
+    office.setWorkingDirectory(dir->path());
+    office.start(QStringLiteral("soffice"),
+                 {QStringLiteral("-env:UserInstallation=file://") + dir->filePath("profile"),
+                  QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                  QStringLiteral("fodt"), QStringLiteral("out.odt")});
+    QVERIFY(office.waitForFinished(180000));
+    const QString fodt = QString::fromUtf8(readFile(dir->filePath(QStringLiteral("out.fodt"))));
+    QVERIFY2(fodt.contains(u"Seconda riga."), qPrintable(office.readAllStandardError()));
+    // The text styles LibreOffice gives each run: which are bold, which italic.
+    QHash<QString, QString> styles;
+    static const QRegularExpression style(
+        QStringLiteral("<style:style style:name=\"([^\"]+)\" style:family=\"text\"[^>]*>\\s*"
+                       "<style:text-properties([^>]*)/>"));
+    for (auto it = style.globalMatch(fodt); it.hasNext();) {
+        const auto m = it.next();
+        styles.insert(m.captured(1), m.captured(2));
+    }
+    static const QRegularExpression span(
+        QStringLiteral("<text:span text:style-name=\"([^\"]+)\">([^<]*)</text:span>"));
+    QStringList runs;
+    for (auto it = span.globalMatch(fodt); it.hasNext();) {
+        const auto m = it.next();
+        const QString properties = styles.value(m.captured(1));
+        const bool bold = properties.contains(u"fo:font-weight=\"bold\"");
+        const bool italic = properties.contains(u"fo:font-style=\"italic\"");
+        if (bold || italic)
+            runs << m.captured(2) + QLatin1String(bold ? "+b" : "") +
+                        QLatin1String(italic ? "+i" : "");
+    }
+    QCOMPARE(runs, (QStringList{"forte+b", "inclinato+i", "entrambi+b+i"}));
 }
 
 QTEST_GUILESS_MAIN(TestConvert)

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "RtfDocumentTables.h"
+#include "RtfFields.h"
+#include "RtfFormats.h"
+#include "RtfLists.h"
+#include "RtfModel.h"
+#include "RtfPictures.h"
+#include "RtfReaderState.h"
+#include "RtfTableAssembly.h"
+#include "RtfTokenizer.h"
+
+#include <QByteArray>
+
+namespace rtf {
+
+// Reads tokens into a model document: groups and their state, text into paragraphs, and the
+// control words through the keyword table to the handlers of the parts below.
+struct Word;
+
+class Parser
+{
+public:
+    explicit Parser(QByteArrayView input);
+
+    model::Document run();
+
+    // For the word handlers.
+    model::Document doc;
+    ReaderState state;
+    DocumentTables tables;
+    FormatCache formats;
+    Fields fields;
+    Lists lists;
+    Pictures pictures;
+    TableAssembly layout;
+
+    // The code page of the innermost group again, after its font or the tables changed.
+    void refreshCodePage();
+    void appendUnicode(int value);
+    void endParagraph();
+    // Ends the paragraph being read (if it has text) before a page break.
+    void breakPage();
+    void insertImage();
+    // The paragraph being read and the table level of the innermost group.
+    const model::Paragraph& currentParagraph() const { return paragraph; }
+    int tableLevel() const;
+    void finishParagraph(int level);
+    void resolveSurrogate();
+    // The innermost group's text as it was queued, before a word or group changes the state.
+    void flush();
+    void startUnicodeSkip() { ucSkip = state.top().uc; }
+    // Bytes of text for the body or a field instruction, decoded once the state changes.
+    void queueText(QByteArrayView bytes);
+
+private:
+    void handleWord(const Token& t);
+    void handleSymbol(unsigned char symbol);
+    void handleText(QByteArrayView bytes);
+    void handleBinary(QByteArrayView bytes);
+    void openGroup();
+    void closeGroup();
+
+    void routeText(QStringView text, Dest dest);
+    void appendBody(QStringView text);
+    void appendUnit(char16_t unit);
+    int currentFormat();
+
+    RtfTokenizer tokenizer;
+    bool ignorable = false;
+    int ucSkip = 0;
+    char16_t pendingHigh = 0;
+    QByteArray pending;
+    int pendingCodePage = 0;
+    Dest pendingDest = Dest::Body;
+    int runFormat = 0;
+    model::Paragraph paragraph;
+    bool pageBreakPending = false;
+};
+
+// The words of groups, Unicode and breaks, handled by the parser itself.
+namespace groupWords {
+void unicodeSkip(Parser& p, const Word& w);
+void unicode(Parser& p, const Word& w);
+void unicodePair(Parser& p, const Word& w); // \upr: its first part is skipped, \ud is read
+void restore(Parser& p, const Word& w);     // \ud, \result
+void skip(Parser& p, const Word& w);
+void paragraph(Parser& p, const Word& w);
+void page(Parser& p, const Word& w);
+void character(Parser& p, const Word& w); // arg: the character
+} // namespace groupWords
+
+} // namespace rtf

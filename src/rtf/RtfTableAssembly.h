@@ -1,0 +1,93 @@
+#pragma once
+
+#include "RtfModel.h"
+#include "RtfReaderState.h"
+
+#include <memory>
+#include <vector>
+
+namespace rtf {
+
+class Parser;
+struct Word;
+
+// Tables as RTF gives them, row by row with the row's cell definitions, turned into model
+// tables once they end. Level 0 is the body; level n the innermost cell of the n-th nested table.
+class TableAssembly
+{
+public:
+    static constexpr int maxDepth = 16;
+
+    explicit TableAssembly(model::Container& documentBody) : body(documentBody) {}
+
+    // The container paragraphs of the given level go into.
+    model::Container& target(int level);
+    // Opens or closes tables until exactly `level` are open.
+    void ensureLevel(int level);
+
+    // \trowd: the row definition that follows is for the tables at `level`.
+    void beginRowDefinition(int level);
+    enum class CellProperty { MergeFirst, Merged, VMergeFirst, VMerged };
+    void setCellProperty(CellProperty property);
+    void endCellDefinition(int right); // \cellxN
+    void setRowAlignment(Qt::Alignment alignment);
+
+    // The cell at the level ends: its paragraphs are complete.
+    void endCell(int level);
+    // The row ends; false when it has no cell.
+    void endRow(int level);
+
+private:
+    struct CellDef
+    {
+        long long right = 0;
+        bool mergeFirst = false;
+        bool merged = false;
+        bool vMergeFirst = false;
+        bool vMerged = false;
+    };
+
+    struct RowDef
+    {
+        std::vector<CellDef> cells;
+        Qt::Alignment alignment = Qt::AlignLeft;
+    };
+
+    struct OpenRow
+    {
+        std::vector<model::Container> cells;
+        RowDef def;
+    };
+
+    struct OpenTable
+    {
+        std::vector<OpenRow> rows;
+        std::vector<model::Container> cells; // of the row being read
+        model::Container cell;               // of the cell being read
+        RowDef def;
+        CellDef pendingCell;
+    };
+
+    void ensureAtLeast(int level);
+    void closeTable();
+    OpenTable* definedTable();
+    static std::unique_ptr<model::Table> buildTable(OpenTable& open);
+    static void flattenInto(OpenTable& open, model::Container& out);
+
+    model::Container& body;
+    std::vector<OpenTable> tables;
+    int rowDefLevel = 1;
+};
+
+namespace tableWords {
+void inTable(Parser& p, const Word& w);
+void nesting(Parser& p, const Word& w);
+void rowDefaults(Parser& p, const Word& w);
+void cellRight(Parser& p, const Word& w);
+void cellProperty(Parser& p, const Word& w); // arg: a TableAssembly::CellProperty
+void rowAlignment(Parser& p, const Word& w); // arg: a Qt::Alignment
+void cell(Parser& p, const Word& w);         // arg: 1 for \nestcell
+void row(Parser& p, const Word& w);          // arg: 1 for \nestrow
+} // namespace tableWords
+
+} // namespace rtf
