@@ -187,6 +187,8 @@ void paragraphStyle(Parser& p, const Word& w)
     c = style->chars;
     c.link = link;
     p.refreshCodePage();
+    if (s.dest == Dest::Body)
+        p.prologue.replay(p);
 }
 
 void otherStyle(Parser& p, const Word&)

@@ -34,6 +34,7 @@ public:
     Lists lists;
     Pictures pictures;
     TableAssembly layout;
+    Prologue prologue;
 
     // The code page of the innermost group again, after its font or the tables changed.
     void refreshCodePage();

@@ -93,6 +93,7 @@ void Parser::closeGroup()
     GroupState closed;
     if (!state.pop(closed))
         return;
+    prologue.closeGroup(state.all().size());
     ignorable = false;
     if (const auto close = destinationInfo(closed.dest).close)
         close(*this, closed);
@@ -117,8 +118,13 @@ void Parser::handleWord(const Token& t)
             s.dest = Dest::Skip;
         return;
     }
-    if (info->handler && (info->scope & scopeOf(s.dest)))
-        info->handler(*this, Word{t.param, t.hasParam, info->arg});
+    if (info->handler && (info->scope & scopeOf(s.dest))) {
+        const Word w{t.param, t.hasParam, info->arg};
+        // The prologue ends with the paragraph's first character.
+        if (s.dest == Dest::Body && paragraph.text.isEmpty())
+            prologue.note(info->handler, w, state.all().size());
+        info->handler(*this, w);
+    }
 }
 
 void Parser::handleSymbol(unsigned char symbol)
@@ -334,6 +340,7 @@ void Parser::endParagraph()
 {
     flush();
     finishParagraph(tableLevel());
+    prologue.clear();
 }
 
 void Parser::breakPage()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TabStops.h"
+
 #include <QTextListFormat>
 
 #include <cstdint>
@@ -37,6 +39,7 @@ struct CharState
     int background = 0;
     int link = -1;
     std::int8_t vertical = 0; // 1 superscript, -1 subscript
+    std::int16_t raise = 0;   // \upN in half-points, \dnN negative
     bool bold = false;
     bool italic = false;
     bool underline = false;
@@ -61,6 +64,7 @@ struct BlockState
     bool lineMultiple = false;
     bool pageBreakBefore = false;
     Align align = Align::Left;
+    std::vector<TabStop> tabs;
 
     bool operator==(const BlockState&) const = default;
 };
@@ -72,6 +76,7 @@ struct ParaState
     int list = 0;
     int level = 0;
     QTextListFormat::Style legacyStyle = QTextListFormat::ListStyleUndefined;
+    TabStop pendingTab; // the kind and leader of the \tx to come
 };
 
 struct GroupState

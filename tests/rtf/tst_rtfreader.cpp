@@ -670,6 +670,10 @@ void TestRtfReader::hostileInput_data()
         << QByteArray("{\\rtf1 \\fs99999999999999\\li-99999999999 \\sl-2147483648 "
                       "\\trowd\\cellx99999999999\\cellx-99999999999 \\intbl a\\cell\\cell\\row}")
         << QStringLiteral("a");
+    QTest::newRow("200,000 tab stops and formatting words before a style")
+        << "{\\rtf1{\\stylesheet{\\s1\\qc h;}}\\pard" +
+               QByteArray("\\tqr\\tx1\\b\\up3").repeated(200000) + "\\s1 a\\par}"
+        << QStringLiteral("a");
     QTest::newRow("truncated \\'4") << QByteArray("{\\rtf1 a\\'4") << QStringLiteral("a");
     QTest::newRow("NUL bytes") << QByteArray("{\\rtf1 a\0b\0}", 12) << QStringLiteral("ab");
     QTest::newRow("unknown \\ansicpg")
