@@ -66,6 +66,8 @@ private:
         // Where the text being read is kept outside the body: its looks are compared, since
         // what is kept refers to the document's fonts and colours by number.
         QString keptContext;
+        bool fieldmarkOpen = false;
+        QString fieldmarkValue;
 
         QString attr(const char* name) const
         {
@@ -341,7 +343,8 @@ private:
                                          QStringLiteral(" | ") + s.looks);
                     if (h && !hidden) {
                         add("hidden", inner.trimmed());
-                        out.hiddenTexts << inner;
+                        if (keptContext.isEmpty())
+                            out.hiddenTexts << inner;
                     } else
                         text += inner;
                 } else if (n == u"text:note") {
@@ -362,6 +365,14 @@ private:
                     frame();
                 } else if (n == u"field:fieldmark-start" || n == u"field:fieldmark") {
                     add("fields", attr("field:type"));
+                    // A form field's result runs from its start to its end mark.
+                    fieldmarkOpen = n == u"field:fieldmark-start";
+                    fieldmarkValue.clear();
+                    x.skipCurrentElement();
+                } else if (n == u"field:fieldmark-end") {
+                    if (fieldmarkOpen && keptContext.isEmpty())
+                        out.fieldValues << fieldmarkValue;
+                    fieldmarkOpen = false;
                     x.skipCurrentElement();
                 } else if (n.startsWith(u"text:") && n != u"text:bookmark-end" &&
                            n != u"text:soft-page-break" && n != u"text:reference-mark-end" &&
@@ -369,7 +380,10 @@ private:
                     const QString value = x.readElementText(QXmlStreamReader::IncludeChildElements);
                     add("fields",
                         n + (inHeader ? QStringLiteral(" (header or footer)") : QString()));
-                    out.fieldValues << value;
+                    // Only the body's: LibreOffice's plain text leaves headers, footers, notes
+                    // and comments out.
+                    if (keptContext.isEmpty())
+                        out.fieldValues << value;
                     append(text, u'[' + n.mid(5) + u']', hidden);
                 } else {
                     x.skipCurrentElement();
@@ -383,6 +397,8 @@ private:
             text += more;
             if (hidden)
                 return;
+            if (fieldmarkOpen)
+                fieldmarkValue += more;
             for (const QString& c : std::as_const(openComments))
                 covered[c] += more;
         }
