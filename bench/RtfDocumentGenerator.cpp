@@ -122,6 +122,58 @@ GeneratedRtf wordProcessorDocument(int paragraphs, unsigned seed)
     return out;
 }
 
+GeneratedRtf notesBookmarksFields(int each, unsigned seed)
+{
+    QRandomGenerator random(seed);
+    GeneratedRtf out;
+    out.rtf.reserve(qsizetype(each) * 330 + 2048);
+    out.rtf.append("{\\rtf1\\ansi\\ansicpg1252\\deff0\n"
+                   "{\\fonttbl{\\f0\\froman\\fcharset0 Times New Roman;}"
+                   "{\\f1\\fswiss\\fcharset0 Arial;}}\n"
+                   "{\\colortbl;\\red0\\green0\\blue0;\\red0\\green0\\blue255;}\n"
+                   "{\\info{\\title Notes, bookmarks and fields}{\\author Vantorel}}\n"
+                   "\\paperw11906\\paperh16838\\margl1134\\margr1134\\margt1417\\margb1417"
+                   "\\ftnbj\\aenddoc\\sectd\n"
+                   "{\\header\\pard\\plain\\qc\\f1\\fs18 Generated document\\par}\n"
+                   "{\\footer\\pard\\plain\\qr\\f1\\fs18 Page {\\field{\\*\\fldinst PAGE }"
+                   "{\\fldrslt 1}}\\par}\n");
+    for (int p = 0; p < each; ++p) {
+        if (p > 0)
+            out.text.append(u'\n');
+        const QByteArray n = QByteArray::number(p);
+        const Word& word = vocabulary[random.bounded(int(vocabulary.size()))];
+        out.rtf.append("\\pard\\plain\\f0\\fs24 Paragraph " + n + " with {\\*\\bkmkstart mark" + n +
+                       "}");
+        out.rtf.append(word.rtf);
+        out.rtf.append("{\\*\\bkmkend mark" + n + "} and a note");
+        out.rtf.append("{\\super\\chftn{\\footnote\\pard\\plain\\fs20{\\super\\chftn} Note " + n +
+                       " of the document.}}");
+        out.text.append(QStringLiteral("Paragraph %1 with ").arg(p));
+        out.text.append(QStringView(word.text));
+        out.text.append(QStringLiteral(" and a note, then "));
+        out.rtf.append(", then {\\field{\\*\\fldinst ");
+        switch (p % 3) {
+        case 0:
+            out.rtf.append(" PAGE }{\\fldrslt 1}}");
+            out.text.append(u'1');
+            break;
+        case 1:
+            out.rtf.append(" DATE \\\\@ \"dd/MM/yyyy\" }{\\fldrslt 01/02/2024}}");
+            out.text.append(QStringLiteral("01/02/2024"));
+            break;
+        default:
+            out.rtf.append(" REF mark" + QByteArray::number(p - 1) +
+                           " \\\\h }{\\fldrslt earlier}}");
+            out.text.append(QStringLiteral("earlier"));
+            break;
+        }
+        out.rtf.append(".\\par\n");
+        out.text.append(u'.');
+    }
+    out.rtf.append("}\n");
+    return out;
+}
+
 QByteArray alternatingBoldRuns(int runs)
 {
     QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard ";

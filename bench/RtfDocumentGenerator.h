@@ -18,6 +18,11 @@ struct GeneratedRtf
 // \'hh and \uN. 20,000 paragraphs give about 15 MB. The same seed gives the same document.
 GeneratedRtf wordProcessorDocument(int paragraphs = 20000, unsigned seed = 1);
 
+// A document of `each` paragraphs, each holding a footnote (automatic mark), a bookmark around
+// a word and a field (PAGE, DATE or a REF to an earlier bookmark, with its result), after a
+// header, a footer and page setup: 20,000 gives 20,000 of each kind.
+GeneratedRtf notesBookmarksFields(int each = 20000, unsigned seed = 1);
+
 // Inputs that are quadratic for a naive reader.
 QByteArray alternatingBoldRuns(int runs);   // one paragraph of runs that toggle \b
 QByteArray emptyParagraphs(int paragraphs); // \par after \par

@@ -92,6 +92,51 @@ void write(benchmark::State& state)
     state.counters["x_setPlainText"] = total / state.iterations() / plainTextSeconds(scale);
 }
 
+// 20,000 footnotes, bookmarks and fields at scale 1; the time per scale shows whether keeping
+// them grows linearly.
+const benchdocs::GeneratedRtf& partsDocument(int scale)
+{
+    static std::map<int, benchdocs::GeneratedRtf> documents;
+    auto it = documents.find(scale);
+    if (it == documents.end())
+        it = documents.emplace(scale, benchdocs::notesBookmarksFields(20000 * scale)).first;
+    return it->second;
+}
+
+// Reads the document afresh in every iteration.
+void readEach(benchmark::State& state, const QByteArray& rtf)
+{
+    for (auto _ : state) {
+        QTextDocument doc;
+        const rtf::Result result = rtf::readInto(doc, rtf);
+        if (!result.ok())
+            state.SkipWithError("the document was not read");
+        benchmark::DoNotOptimize(doc.characterCount());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * rtf.size());
+}
+
+void readParts(benchmark::State& state)
+{
+    const QByteArray& rtf = partsDocument(int(state.range(0))).rtf;
+    readEach(state, rtf);
+    state.counters["MB"] = rtf.size() / 1e6;
+}
+
+void writeParts(benchmark::State& state)
+{
+    QTextDocument doc;
+    rtf::readInto(doc, partsDocument(int(state.range(0))).rtf);
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        const QByteArray rtf = rtf::write(doc);
+        bytes = rtf.size();
+        benchmark::DoNotOptimize(rtf.constData());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
+    state.counters["MB"] = bytes / 1e6;
+}
+
 void tokenize(benchmark::State& state)
 {
     const QByteArray& rtf = document(1).rtf;
@@ -107,15 +152,7 @@ void tokenize(benchmark::State& state)
 
 void readTrap(benchmark::State& state, QByteArray (*make)(int), int count)
 {
-    const QByteArray rtf = make(count);
-    for (auto _ : state) {
-        QTextDocument doc;
-        const rtf::Result result = rtf::readInto(doc, rtf);
-        if (!result.ok())
-            state.SkipWithError("the document was not read");
-        benchmark::DoNotOptimize(doc.characterCount());
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * rtf.size());
+    readEach(state, make(count));
 }
 
 } // namespace
@@ -123,6 +160,8 @@ void readTrap(benchmark::State& state, QByteArray (*make)(int), int count)
 BENCHMARK(setPlainText)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(read)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(write)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(readParts)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(writeParts)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(tokenize)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(readTrap, alternatingBoldRuns300k, benchdocs::alternatingBoldRuns, 300000)
     ->Unit(benchmark::kMillisecond)

@@ -197,6 +197,8 @@ void paragraphStyle(Parser& p, const Word& w)
     c.link = link;
     c.field = field;
     p.refreshCodePage();
+    if (s.dest == Dest::Body)
+        p.prologue.replay(p);
 }
 
 void otherStyle(Parser& p, const Word&)

@@ -24,7 +24,7 @@ size_t CharStateHash::operator()(const CharState& c) const
     const unsigned flags = (c.bold ? 1u : 0u) | (c.italic ? 2u : 0u) | (c.underline ? 4u : 0u) |
                            (c.strike ? 8u : 0u) | (c.caps ? 16u : 0u) | (c.smallCaps ? 32u : 0u) |
                            unsigned(c.vertical + 1) << 6;
-    return h * 131u ^ flags;
+    return (h * 131u ^ flags) * 31u + size_t(std::uint16_t(c.raise));
 }
 
 size_t BlockStateHash::operator()(const BlockState& b) const
@@ -34,6 +34,8 @@ size_t BlockStateHash::operator()(const BlockState& b) const
     h = h * 131u + size_t(b.spaceBefore) * 7u + size_t(b.spaceAfter);
     h = h * 131u + size_t(b.lineSpacing);
     h = h * 131u + size_t(b.extra) * 7u + size_t(b.section);
+    for (const TabStop& t : b.tabs)
+        h = h * 131u + size_t(t.position) * 5u + size_t(t.type);
     return h * 8u + size_t(b.align) * 2u + (b.lineMultiple ? 1u : 0u) +
            (b.pageBreakBefore ? 16u : 0u);
 }
@@ -57,6 +59,8 @@ int FormatCache::charFormat(const CharState& c, const DocumentTables& tables, co
         f.setVerticalAlignment(c.vertical > 0 ? QTextCharFormat::AlignSuperScript
                                               : QTextCharFormat::AlignSubScript);
     f.setFontPointSize(c.size / 2.0);
+    if (c.raise != 0)
+        f.setBaselineOffset(c.raise * 100.0 / c.size);
     if (const QString* name = tables.fontName(c)) {
         f.setFontFamilies(QStringList{*name});
         // Qt's format table hashes a family list as nothing; the single-family property makes
@@ -135,16 +139,58 @@ int FormatCache::blockFormat(const BlockState& b, const KeptCapture& kept, model
         f.setProperty(kept::ParagraphRtfProperty, kept.extraRtf(b.extra));
     if (b.section > 0)
         f.setProperty(kept::SectionProperty, kept.section(b.section));
+    setTabStops(f, b.tabs);
     const int index = int(doc.blockFormats.size());
     doc.blockFormats.push_back(f);
     blockFormatIds.emplace(b, index);
     return index;
 }
 
+namespace {
+
+bool isCharacterWord(WordHandler h)
+{
+    using namespace formatWords;
+    return h == flag || h == underlineNone || h == fontSize || h == vertical || h == foreground ||
+           h == background || h == raise || h == documentWords::font;
+}
+
+bool isParagraphWord(WordHandler h)
+{
+    using namespace formatWords;
+    return h == align || h == length || h == lineMultiple || h == pageBreakBefore || h == tabKind ||
+           h == tabLeader || h == tabPosition;
+}
+
+} // namespace
+
+void Prologue::note(WordHandler handler, const Word& word, std::size_t depth)
+{
+    if (isCharacterWord(handler) || isParagraphWord(handler))
+        words.push_back({handler, word, depth});
+}
+
+void Prologue::forgetCharacterWords()
+{
+    std::erase_if(words, [](const Entry& e) { return isCharacterWord(e.handler); });
+}
+
+void Prologue::closeGroup(std::size_t depth)
+{
+    std::erase_if(words, [depth](const Entry& e) { return e.depth > depth; });
+}
+
+void Prologue::replay(Parser& p) const
+{
+    for (const Entry& e : words)
+        e.handler(p, e.word);
+}
+
 namespace formatWords {
 
 void plain(Parser& p, const Word&)
 {
+    p.prologue.forgetCharacterWords();
     CharState& c = p.state.changeChars();
     const int link = c.link;
     const int field = c.field;
@@ -208,9 +254,17 @@ void background(Parser& p, const Word& w)
     p.state.changeChars().background = std::max(0, w.param);
 }
 
+void raise(Parser& p, const Word& w)
+{
+    // Half-points; 6 when the word gives none.
+    const int halfPoints = std::clamp(w.hasParam ? w.param : 6, 0, 3276);
+    p.state.changeChars().raise = std::int16_t(w.arg * halfPoints);
+}
+
 void pard(Parser& p, const Word&)
 {
     p.state.top().para = ParaState{};
+    p.prologue.clear();
 }
 
 void align(Parser& p, const Word& w)
@@ -251,6 +305,24 @@ void lineMultiple(Parser& p, const Word& w)
 void pageBreakBefore(Parser& p, const Word& w)
 {
     p.state.top().para.block.pageBreakBefore = w.on();
+}
+
+void tabKind(Parser& p, const Word& w)
+{
+    p.state.top().para.pendingTab.type = QTextOption::TabType(w.arg);
+}
+
+void tabLeader(Parser& p, const Word& w)
+{
+    p.state.top().para.pendingTab.leader = char16_t(w.arg);
+}
+
+void tabPosition(Parser& p, const Word& w)
+{
+    ParaState& para = p.state.top().para;
+    para.pendingTab.position = w.param;
+    addTabStop(para.block.tabs, para.pendingTab);
+    para.pendingTab = TabStop{};
 }
 
 } // namespace formatWords

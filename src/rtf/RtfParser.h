@@ -36,6 +36,7 @@ public:
     Pictures pictures;
     TableAssembly layout;
     KeptCapture kept;
+    Prologue prologue;
 
     // The code page of the innermost group again, after its font or the tables changed.
     void refreshCodePage();

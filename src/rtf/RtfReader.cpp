@@ -111,6 +111,7 @@ void Parser::closeGroup()
     GroupState closed;
     if (!state.pop(closed))
         return;
+    prologue.closeGroup(state.all().size());
     ignorable = false;
     if (const auto close = destinationInfo(closed.dest).close)
         close(*this, closed);
@@ -137,8 +138,13 @@ void Parser::handleWord(const Token& t)
     // The document's own controls end where its first paragraph starts.
     if (t.name.size() == 4 && t.name == "pard" && s.dest == Dest::Body)
         started = true;
-    if (info->handler && (info->scope & scopeOf(s.dest)))
-        info->handler(*this, Word{t.param, t.hasParam, info->arg});
+    if (info->handler && (info->scope & scopeOf(s.dest))) {
+        const Word w{t.param, t.hasParam, info->arg};
+        // The prologue ends with the paragraph's first character.
+        if (s.dest == Dest::Body && paragraph.text.isEmpty())
+            prologue.note(info->handler, w, state.all().size());
+        info->handler(*this, w);
+    }
 }
 
 void Parser::unknownWord(const Token& t, bool starred)
@@ -440,6 +446,7 @@ void Parser::endParagraph()
 {
     flush();
     finishParagraph(tableLevel());
+    prologue.clear();
 }
 
 void Parser::breakPage()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TabStops.h"
+
 #include <QTextListFormat>
 
 #include <cstdint>
@@ -40,6 +42,7 @@ struct CharState
     int field = -1;           // the field whose result this is (not for HYPERLINK: that is link)
     int extra = 0;            // kept character controls (RtfKeptCapture)
     std::int8_t vertical = 0; // 1 superscript, -1 subscript
+    std::int16_t raise = 0;   // \upN in half-points, \dnN negative
     bool bold = false;
     bool italic = false;
     bool underline = false;
@@ -66,6 +69,7 @@ struct BlockState
     Align align = Align::Left;
     int extra = 0;   // kept paragraph controls (RtfKeptCapture)
     int section = 0; // the kept section this paragraph starts, if any
+    std::vector<TabStop> tabs;
 
     bool operator==(const BlockState&) const = default;
 };
@@ -77,6 +81,7 @@ struct ParaState
     int list = 0;
     int level = 0;
     QTextListFormat::Style legacyStyle = QTextListFormat::ListStyleUndefined;
+    TabStop pendingTab; // the kind and leader of the \tx to come
 };
 
 struct GroupState

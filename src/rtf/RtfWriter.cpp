@@ -6,6 +6,7 @@
 #include "RtfHex.h"
 #include "RtfListNumbers.h"
 #include "RtfUnits.h"
+#include "TabStops.h"
 
 #include <algorithm>
 
@@ -658,6 +659,13 @@ const RtfWriter::Run& RtfWriter::run(int formatIndex)
         r.controls.append("\\super");
     else if (format.verticalAlignment() == QTextCharFormat::AlignSubScript)
         r.controls.append("\\sub");
+    if (format.hasProperty(QTextFormat::TextBaselineOffset)) {
+        // Per cent of the font's size, written in half-points.
+        const int raise =
+            qRound(format.baselineOffset() * (points > 0 ? points * 2 : defaultHalfPoints) / 100);
+        if (raise != 0)
+            appendControl(r.controls, raise > 0 ? "\\up" : "\\dn", std::abs(raise));
+    }
     if (format.fontCapitalization() == QFont::AllUppercase)
         r.controls.append("\\caps");
     else if (format.fontCapitalization() == QFont::SmallCaps)
@@ -735,6 +743,7 @@ const QByteArray& RtfWriter::paragraphControls(int formatIndex)
     default:
         break;
     }
+    c.append(tabStopControls(format));
     if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
         c.append("\\pagebb");
     paragraphReady[formatIndex] = true;

@@ -21,6 +21,7 @@ void TestRtfFuzzReplay::replay_data()
     QTest::addColumn<QString>("path");
     const QString folders[] = {QStringLiteral(VANTOREL_FUZZ_REGRESSIONS),
                                QStringLiteral(VANTOREL_TEST_DATA "/rtf"),
+                               QStringLiteral(VANTOREL_TEST_DATA "/lossless"),
                                QStringLiteral(VANTOREL_RTF_CORPUS "/files")};
     int rows = 0;
     for (const QString& folder : folders) {

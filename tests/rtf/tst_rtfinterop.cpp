@@ -1,10 +1,10 @@
+#include "LibreOffice.h"
 #include "RandomDocument.h"
 
 #include "rtf/Rtf.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTextBlock>
@@ -217,18 +217,11 @@ void TestRtfInterop::libreOfficeReadsWhatWeWrite()
         inputs << path;
     }
 
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(
-        soffice,
-        QStringList{QStringLiteral("-env:UserInstallation=") +
-                        QUrl::fromLocalFile(dir.filePath(QStringLiteral("profile"))).toString(),
-                    QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                    QStringLiteral("fodt"), QStringLiteral("--outdir"),
-                    dir.filePath(QStringLiteral("out"))} +
-            inputs);
-    QVERIFY(process.waitForFinished(240000));
-    QVERIFY2(process.exitCode() == 0, process.readAll().constData());
+    QByteArray output;
+    QVERIFY2(rtftest::convertWithOffice(soffice, dir.filePath(QStringLiteral("profile")),
+                                        QStringLiteral("fodt"), inputs,
+                                        dir.filePath(QStringLiteral("out")), output),
+             output.constData());
 
     for (quint32 seed = 1; seed <= documents; ++seed) {
         QFile converted(dir.filePath(QStringLiteral("out/doc%1.fodt").arg(seed)));

@@ -3,6 +3,7 @@
 
 #include "rtf/Rtf.h"
 #include "rtf/RtfTokenizer.h"
+#include "rtf/TabStops.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -126,6 +127,11 @@ private slots:
     void characterFormats();
     void paragraphFormats();
     void styles();
+    void explicitPropertiesBeatTheStyle_data();
+    void explicitPropertiesBeatTheStyle();
+    void raisedAndLoweredText();
+    void tabStops_data();
+    void tabStops();
     void tables();
     void mergedAndUnevenCells();
     void nestedTables();
@@ -385,6 +391,110 @@ void TestRtfReader::styles()
     QVERIFY(!plainText(*doc).contains("Times"));
 }
 
+void TestRtfReader::explicitPropertiesBeatTheStyle_data()
+{
+    // Style 1 of wrap() is centred, bold and 20 pt.
+    QTest::addColumn<QByteArray>("paragraph");
+    QTest::addColumn<int>("alignment");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<double>("size");
+    QTest::newRow("style alone") << QByteArray("\\pard\\plain\\s1 text") << int(Qt::AlignHCenter)
+                                 << true << 20.0;
+    QTest::newRow("alignment before the style")
+        << QByteArray("\\pard\\plain\\ltrpar\\qr\\s1 text") << int(Qt::AlignRight) << true << 20.0;
+    QTest::newRow("default alignment before the style")
+        << QByteArray("\\pard\\plain\\ql\\s1 text") << int(Qt::AlignLeft) << true << 20.0;
+    QTest::newRow("alignment after the style")
+        << QByteArray("\\pard\\plain\\s1\\qj text") << int(Qt::AlignJustify) << true << 20.0;
+    QTest::newRow("character properties before the style")
+        << QByteArray("\\pard\\plain\\b0\\fs24\\s1 text") << int(Qt::AlignHCenter) << false << 12.0;
+    QTest::newRow("character properties before the paragraph give way")
+        << QByteArray("{\\fs28\\pard\\s1 text\\par}") << int(Qt::AlignHCenter) << true << 20.0;
+    QTest::newRow("properties of a closed group are not the paragraph's")
+        << QByteArray("\\pard\\plain{\\qr\\b0}\\s1 text") << int(Qt::AlignHCenter) << true << 20.0;
+    QTest::newRow("previous paragraph's alignment is not explicit")
+        << QByteArray("\\pard\\qr before\\par\\pard\\plain\\s1 text") << int(Qt::AlignHCenter)
+        << true << 20.0;
+}
+
+void TestRtfReader::explicitPropertiesBeatTheStyle()
+{
+    QFETCH(QByteArray, paragraph);
+    QFETCH(int, alignment);
+    QFETCH(bool, bold);
+    QFETCH(double, size);
+    const auto doc = read(wrap(paragraph + "\\par"));
+    using namespace rtftest;
+    QCOMPARE(alignmentOf(*doc, "text"), Qt::Alignment(alignment));
+    QCOMPARE(formatOf(*doc, "text", isBold), bold);
+    QCOMPARE(formatOf(*doc, "text", [](auto f) { return f.fontPointSize(); }), size);
+}
+
+void TestRtfReader::raisedAndLoweredText()
+{
+    // Half-points, shown as a baseline offset in per cent of the font's size; unlike \super
+    // the text keeps its size.
+    const auto doc = read(wrap("base {\\up6 raised}{\\dn4 lowered}{\\fs20\\up6 small}"
+                               "{\\up6\\up0 level}{\\dn6\\super both}\\par"));
+    using namespace rtftest;
+    const auto offset = [](const QTextCharFormat& f) { return f.baselineOffset(); };
+    const auto valign = [](const QTextCharFormat& f) { return int(f.verticalAlignment()); };
+    QCOMPARE(formatOf(*doc, "base", offset), 0.0);
+    QCOMPARE(formatOf(*doc, "raised", offset), 25.0);
+    QCOMPARE(formatOf(*doc, "raised", valign), int(QTextCharFormat::AlignNormal));
+    QCOMPARE(formatOf(*doc, "raised", [](auto f) { return f.fontPointSize(); }), 12.0);
+    QCOMPARE(formatOf(*doc, "lowered", offset), -50.0 * 4 / 12);
+    QCOMPARE(formatOf(*doc, "small", offset), 30.0);
+    QCOMPARE(formatOf(*doc, "level", offset), 0.0);
+    QCOMPARE(formatOf(*doc, "level",
+                      [](auto f) { return f.hasProperty(QTextFormat::TextBaselineOffset); }),
+             false);
+    QCOMPARE(formatOf(*doc, "both", valign), int(QTextCharFormat::AlignSuperScript));
+}
+
+void TestRtfReader::tabStops_data()
+{
+    QTest::addColumn<QByteArray>("controls");
+    QTest::addColumn<QList<QTextOption::Tab>>("tabs");
+    QTest::addColumn<QString>("leaders");
+    using T = QTextOption;
+    QTest::newRow("left") << QByteArray("\\tx720") << QList<T::Tab>{T::Tab(48, T::LeftTab)}
+                          << QString();
+    QTest::newRow("right, centre, decimal")
+        << QByteArray("\\tqr\\tx1440\\tqc\\tx2880\\tqdec\\tx4320")
+        << QList<T::Tab>{T::Tab(96, T::RightTab), T::Tab(192, T::CenterTab),
+                         T::Tab(288, T::DelimiterTab, u'.')}
+        << QString();
+    QTest::newRow("leaders are kept")
+        << QByteArray("\\tldot\\tqr\\tx1440\\tx2880\\tlhyph\\tx3000\\tlul\\tx4500\\tlth\\tx6000"
+                      "\\tleq\\tx7500")
+        << QList<T::Tab>{T::Tab(96, T::RightTab), T::Tab(192, T::LeftTab), T::Tab(200, T::LeftTab),
+                         T::Tab(300, T::LeftTab), T::Tab(400, T::LeftTab), T::Tab(500, T::LeftTab)}
+        << QStringLiteral(". -_t=");
+    QTest::newRow("from the style sheet")
+        << QByteArray("\\s2") << QList<T::Tab>{T::Tab(192, T::RightTab)} << QStringLiteral(".");
+    QTest::newRow("style's tabs and the paragraph's")
+        << QByteArray("\\s2\\tqc\\tx720")
+        << QList<T::Tab>{T::Tab(48, T::CenterTab), T::Tab(192, T::RightTab)}
+        << QStringLiteral(" .");
+}
+
+void TestRtfReader::tabStops()
+{
+    QFETCH(QByteArray, controls);
+    QFETCH(QList<QTextOption::Tab>, tabs);
+    QFETCH(QString, leaders);
+    const QByteArray rtf =
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}{\\stylesheet{\\s0 Normal;}"
+        "{\\s2\\tldot\\tqr\\tx2880 Figures;}}\\pard\\plain" +
+        controls + " a\\tab b\\par\\pard after\\par}";
+    const auto doc = read(rtf);
+    const QTextBlockFormat f = doc->begin().blockFormat();
+    QCOMPARE(f.tabPositions(), tabs);
+    QCOMPARE(f.stringProperty(rtf::tabLeadersProperty), leaders);
+    QVERIFY(doc->begin().next().blockFormat().tabPositions().isEmpty());
+}
+
 void TestRtfReader::tables()
 {
     const auto doc = read(wrap("before\\par\\trowd\\cellx2000\\cellx4000 \\intbl a\\cell b\\cell"
@@ -559,6 +669,10 @@ void TestRtfReader::hostileInput_data()
     QTest::newRow("parameters beyond 32 bits")
         << QByteArray("{\\rtf1 \\fs99999999999999\\li-99999999999 \\sl-2147483648 "
                       "\\trowd\\cellx99999999999\\cellx-99999999999 \\intbl a\\cell\\cell\\row}")
+        << QStringLiteral("a");
+    QTest::newRow("200,000 tab stops and formatting words before a style")
+        << "{\\rtf1{\\stylesheet{\\s1\\qc h;}}\\pard" +
+               QByteArray("\\tqr\\tx1\\b\\up3").repeated(200000) + "\\s1 a\\par}"
         << QStringLiteral("a");
     QTest::newRow("truncated \\'4") << QByteArray("{\\rtf1 a\\'4") << QStringLiteral("a");
     QTest::newRow("NUL bytes") << QByteArray("{\\rtf1 a\0b\0}", 12) << QStringLiteral("ab");

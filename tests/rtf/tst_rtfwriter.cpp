@@ -1,4 +1,5 @@
 #include "rtf/Rtf.h"
+#include "rtf/TabStops.h"
 
 #include <QImage>
 #include <QRegularExpression>
@@ -195,6 +196,17 @@ void TestRtfWriter::runFormatting_data()
                               << QByteArray("\\fs24"
                                             "\\caps");
     f = {};
+    f.setBaselineOffset(25);
+    QTest::newRow("raised by half-points") << f
+                                           << QByteArray("\\fs24"
+                                                         "\\up6");
+    f = {};
+    f.setFontPointSize(10);
+    f.setBaselineOffset(-30);
+    QTest::newRow("lowered by half-points of its own size") << f
+                                                            << QByteArray("\\fs20"
+                                                                          "\\dn6");
+    f = {};
     f.setFontPointSize(13.5);
     QTest::newRow("size in half points") << f << QByteArray("\\fs27");
     f = {};
@@ -266,6 +278,17 @@ void TestRtfWriter::paragraphProperties_data()
     f = {};
     f.setLineHeight(20, QTextBlockFormat::MinimumHeight);
     QTest::newRow("at least line height") << f << QByteArray("\\pard\\ql\\sl300\\slmult0{");
+    using T = QTextOption;
+    f = {};
+    f.setTabPositions({T::Tab(48, T::LeftTab), T::Tab(96, T::RightTab), T::Tab(192, T::CenterTab),
+                       T::Tab(288, T::DelimiterTab, u'.')});
+    QTest::newRow("tab stops in twips")
+        << f << QByteArray("\\pard\\ql\\tx720\\tqr\\tx1440\\tqc\\tx2880\\tqdec\\tx4320{");
+    f = {};
+    f.setTabPositions({T::Tab(96, T::RightTab), T::Tab(192, T::LeftTab), T::Tab(200, T::LeftTab)});
+    f.setProperty(rtf::tabLeadersProperty, QStringLiteral(". ="));
+    QTest::newRow("tab leaders kept")
+        << f << QByteArray("\\pard\\ql\\tldot\\tqr\\tx1440\\tx2880\\tleq\\tx3000{");
 }
 
 void TestRtfWriter::paragraphProperties()

@@ -1,0 +1,163 @@
+#pragma once
+
+// Everything a QTextDocument holds that RTF can carry, as comparable lines: each block's text
+// with every property of its block format and of each fragment's char format (the kept parts
+// of rtf/KeptParts.h among them), every frame's and table's format, and the root frame's.
+// Used by the round-trip test and the round-trip fuzz target, so it needs no QtTest.
+#include <QBrush>
+#include <QDataStream>
+#include <QImage>
+#include <QPen>
+#include <QStringList>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextList>
+#include <QTextOption>
+#include <QTextTable>
+
+namespace rtftest {
+
+inline QString dumpValue(const QVariant& v)
+{
+    if (v.userType() == qMetaTypeId<QTextOption::Tab>()) {
+        const auto tab = v.value<QTextOption::Tab>();
+        return QStringLiteral("tab(%1 %2 %3)")
+            .arg(tab.position)
+            .arg(int(tab.type))
+            .arg(tab.delimiter.unicode());
+    }
+    switch (v.userType()) {
+    case QMetaType::QVariantList: {
+        QStringList items;
+        for (const QVariant& item : v.toList())
+            items << dumpValue(item);
+        return u'[' + items.join(QLatin1String(", ")) + u']';
+    }
+    case QMetaType::QStringList:
+        return u'[' + v.toStringList().join(QLatin1String(", ")) + u']';
+    case QMetaType::QByteArray:
+        return QString::fromLatin1(v.toByteArray());
+    case QMetaType::QBrush: {
+        const QBrush b = v.value<QBrush>();
+        return QStringLiteral("brush(%1 %2)")
+            .arg(int(b.style()))
+            .arg(b.color().name(QColor::HexArgb));
+    }
+    case QMetaType::QPen: {
+        const QPen p = v.value<QPen>();
+        return QStringLiteral("pen(%1 %2 %3)")
+            .arg(int(p.style()))
+            .arg(p.widthF())
+            .arg(p.color().name(QColor::HexArgb));
+    }
+    case QMetaType::QColor:
+        return v.value<QColor>().name(QColor::HexArgb);
+    default:
+        break;
+    }
+    if (v.canConvert<QString>())
+        return v.toString();
+    if (v.userType() == qMetaTypeId<QList<QTextLength>>()) {
+        QStringList items;
+        for (const QTextLength& l : v.value<QList<QTextLength>>())
+            items << QStringLiteral("%1:%2").arg(int(l.type())).arg(l.rawValue());
+        return u'[' + items.join(QLatin1String(", ")) + u']';
+    }
+    // Anything else by its streamed form.
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << v;
+    return QLatin1String(v.typeName()) + u' ' + QString::fromLatin1(bytes.toHex());
+}
+
+inline QString dumpFormat(const QTextFormat& f, const QTextDocument& doc, int depth = 0)
+{
+    QStringList out;
+    QMap<int, QVariant> properties = f.properties();
+    if (f.isCharFormat() && !properties.contains(QTextFormat::FontFamilies)) {
+        // No family is the document's default font, which the writer must name.
+        const QString family = doc.defaultFont().family();
+        properties.insert(QTextFormat::FontFamilies, QStringList{family});
+        properties.insert(QTextFormat::OldFontFamily, family);
+    }
+    for (auto it = properties.cbegin(); it != properties.cend(); ++it) {
+        // A picture is its pixels: its name comes from the data, which the writer may encode
+        // anew (a JPEG is written as PNG).
+        if (it.key() == QTextFormat::ImageName) {
+            const QImage picture =
+                qvariant_cast<QImage>(doc.resource(QTextDocument::ImageResource, it->toString()))
+                    .convertToFormat(QImage::Format_ARGB32);
+            out << QStringLiteral("picture %1x%2 %3")
+                       .arg(picture.width())
+                       .arg(picture.height())
+                       .arg(qHash(QByteArrayView(picture.constBits(), picture.sizeInBytes())));
+            continue;
+        }
+        // An object's index is the document's own numbering: the object's format stands for it.
+        if (it.key() == QTextFormat::ObjectIndex && depth == 0) {
+            if (const QTextObject* object = doc.object(it.value().toInt()))
+                out << QStringLiteral("object{%1}").arg(dumpFormat(object->format(), doc, 1));
+            continue;
+        }
+        out << QStringLiteral("%1=%2").arg(it.key(), 0, 16).arg(dumpValue(it.value()));
+    }
+    return out.join(u' ');
+}
+
+inline void dumpFrame(const QTextFrame* frame, const QTextDocument& doc, QStringList& out)
+{
+    QString line = QStringLiteral("frame %1").arg(dumpFormat(frame->frameFormat(), doc, 1));
+    if (auto* table = qobject_cast<const QTextTable*>(frame)) {
+        line += QStringLiteral(" table %1x%2").arg(table->rows()).arg(table->columns());
+        for (int r = 0; r < table->rows(); ++r) {
+            for (int c = 0; c < table->columns(); ++c) {
+                const QTextTableCell cell = table->cellAt(r, c);
+                if (cell.row() == r && cell.column() == c)
+                    line += QStringLiteral("\n  cell %1,%2 span %3x%4 %5")
+                                .arg(r)
+                                .arg(c)
+                                .arg(cell.rowSpan())
+                                .arg(cell.columnSpan())
+                                .arg(dumpFormat(cell.format(), doc, 1));
+            }
+        }
+    }
+    out << line;
+    for (const QTextFrame* child : frame->childFrames())
+        dumpFrame(child, doc, out);
+}
+
+inline QStringList dumpDocument(const QTextDocument& doc)
+{
+    QStringList out;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        // The paragraph mark's own format shows only in an empty paragraph's height and in a
+        // list item's number.
+        const bool markShows = b.length() <= 1 || b.textList();
+        out << QStringLiteral("block '%1' %2 mark %3")
+                   .arg(b.text(), dumpFormat(b.blockFormat(), doc),
+                        markShows ? dumpFormat(b.charFormat(), doc) : QStringLiteral("-"));
+        // Adjacent fragments of one format are one run, however the document split them.
+        QString text;
+        QString format;
+        auto flush = [&] {
+            if (!text.isEmpty())
+                out << QStringLiteral("  '%1' %2").arg(text, format);
+            text.clear();
+        };
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QString f = dumpFormat(fragment.charFormat(), doc);
+            if (f != format)
+                flush();
+            format = f;
+            text += fragment.text();
+        }
+        flush();
+    }
+    dumpFrame(doc.rootFrame(), doc, out);
+    return out;
+}
+
+} // namespace rtftest
