@@ -118,6 +118,35 @@ void readTrap(benchmark::State& state, QByteArray (*make)(int), int count)
     state.SetBytesProcessed(int64_t(state.iterations()) * rtf.size());
 }
 
+// The same traps read and saved again, and some of kept parts: what is kept must not make a
+// save slower than the reading.
+void saveTrap(benchmark::State& state, QByteArray (*make)(int), int count)
+{
+    const QByteArray rtf = make(count);
+    for (auto _ : state) {
+        QTextDocument doc;
+        if (!rtf::readInto(doc, rtf).ok())
+            state.SkipWithError("the document was not read");
+        benchmark::DoNotOptimize(rtf::write(doc).size());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * rtf.size());
+}
+
+QByteArray unclosedNotes(int count)
+{
+    return "{\\rtf1 a" + QByteArray("{\\footnote n").repeated(count);
+}
+
+QByteArray nestedKeptGroups(int count)
+{
+    return "{\\rtf1 a{\\*\\deep" + QByteArray(count, '{') + "x" + QByteArray(count, '}') + "}b}";
+}
+
+QByteArray bookmarks(int count)
+{
+    return "{\\rtf1 " + QByteArray("w{\\*\\bkmkstart b}{\\*\\bkmkend b}").repeated(count) + "}";
+}
+
 } // namespace
 
 BENCHMARK(setPlainText)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -134,6 +163,27 @@ BENCHMARK_CAPTURE(readTrap, fonts100k, benchdocs::manyFonts, 100000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(readTrap, tableCells20k, benchdocs::tableCells, 20000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(saveTrap, alternatingBoldRuns300k, benchdocs::alternatingBoldRuns, 300000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(saveTrap, emptyParagraphs300k, benchdocs::emptyParagraphs, 300000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(saveTrap, fonts100k, benchdocs::manyFonts, 100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(saveTrap, tableCells20k, benchdocs::tableCells, 20000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(saveTrap, unclosedNotes100k, unclosedNotes, 100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(saveTrap, nestedKeptGroups1M, nestedKeptGroups, 1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(saveTrap, bookmarks100k, bookmarks, 100000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
