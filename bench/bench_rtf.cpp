@@ -153,45 +153,45 @@ BENCHMARK(setPlainText)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->
 BENCHMARK(read)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(write)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(tokenize)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(readTrap, alternatingBoldRuns300k, benchdocs::alternatingBoldRuns, 300000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(readTrap, emptyParagraphs300k, benchdocs::emptyParagraphs, 300000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(readTrap, fonts100k, benchdocs::manyFonts, 100000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(readTrap, tableCells20k, benchdocs::tableCells, 20000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(saveTrap, alternatingBoldRuns300k, benchdocs::alternatingBoldRuns, 300000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(saveTrap, emptyParagraphs300k, benchdocs::emptyParagraphs, 300000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(saveTrap, fonts100k, benchdocs::manyFonts, 100000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(saveTrap, tableCells20k, benchdocs::tableCells, 20000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(saveTrap, unclosedNotes100k, unclosedNotes, 100000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(saveTrap, nestedKeptGroups1M, nestedKeptGroups, 1000000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(saveTrap, bookmarks100k, bookmarks, 100000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+// Documents built to defeat a reader: each is read, and read and saved again.
+struct Trap
+{
+    const char* name;
+    QByteArray (*make)(int);
+    int count;
+    bool readAlone; // also timed without the save
+};
+constexpr Trap traps[] = {
+    {"alternatingBoldRuns300k", benchdocs::alternatingBoldRuns, 300000, true},
+    {"emptyParagraphs300k", benchdocs::emptyParagraphs, 300000, true},
+    {"fonts100k", benchdocs::manyFonts, 100000, true},
+    {"tableCells20k", benchdocs::tableCells, 20000, true},
+    {"unclosedNotes100k", unclosedNotes, 100000, false},
+    {"nestedKeptGroups1M", nestedKeptGroups, 1000000, false},
+    {"bookmarks100k", bookmarks, 100000, false},
+};
+
+void registerTraps()
+{
+    for (const Trap& trap : traps) {
+        for (const bool save : {false, true}) {
+            if (!save && !trap.readAlone)
+                continue;
+            const std::string name = std::string(save ? "saveTrap/" : "readTrap/") + trap.name;
+            benchmark::RegisterBenchmark(name.c_str(), save ? saveTrap : readTrap, trap.make,
+                                         trap.count)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        }
+    }
+}
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    registerTraps();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

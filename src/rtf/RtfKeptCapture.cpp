@@ -617,6 +617,21 @@ QByteArrayView contentOf(QByteArrayView piece)
     return groups.empty() ? piece : keptrtf::groupContent(piece, groups.back());
 }
 
+// The invisible marker of a position: where a comment's range or a bookmark starts or ends.
+kept::MarkerKind positionMarker(KeptDestination kind)
+{
+    switch (kind) {
+    case K::CommentStart:
+        return kept::MarkerKind::AnnotationStart;
+    case K::CommentEnd:
+        return kept::MarkerKind::AnnotationEnd;
+    case K::BookmarkStart:
+        return kept::MarkerKind::BookmarkStart;
+    default:
+        return kept::MarkerKind::BookmarkEnd;
+    }
+}
+
 void flushComment(Parser& p)
 {
     KeptCapture& k = p.kept;
@@ -683,16 +698,10 @@ void closeKept(Parser& p, const GroupState& closed)
         return;
     }
     case K::CommentStart:
-        addMarker(p, kept::MarkerKind::AnnotationStart, piece);
-        return;
     case K::CommentEnd:
-        addMarker(p, kept::MarkerKind::AnnotationEnd, piece);
-        return;
     case K::BookmarkStart:
-        addMarker(p, kept::MarkerKind::BookmarkStart, piece);
-        return;
     case K::BookmarkEnd:
-        addMarker(p, kept::MarkerKind::BookmarkEnd, piece);
+        addMarker(p, positionMarker(K(closed.keptKind)), piece);
         return;
     case K::Shape:
         if (!showTextBox(p, piece))
