@@ -153,6 +153,9 @@ BENCHMARK(setPlainText)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->
 BENCHMARK(read)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(write)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(tokenize)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+namespace {
+
 // Documents built to defeat a reader: each is read, and read and saved again.
 struct Trap
 {
@@ -185,6 +188,8 @@ void registerTraps()
         }
     }
 }
+
+} // namespace
 
 int main(int argc, char** argv)
 {
