@@ -155,6 +155,35 @@ void readTrap(benchmark::State& state, QByteArray (*make)(int), int count)
     readEach(state, make(count));
 }
 
+// The same traps read and saved again, and some of kept parts: what is kept must not make a
+// save slower than the reading.
+void saveTrap(benchmark::State& state, QByteArray (*make)(int), int count)
+{
+    const QByteArray rtf = make(count);
+    for (auto _ : state) {
+        QTextDocument doc;
+        if (!rtf::readInto(doc, rtf).ok())
+            state.SkipWithError("the document was not read");
+        benchmark::DoNotOptimize(rtf::write(doc).size());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * rtf.size());
+}
+
+QByteArray unclosedNotes(int count)
+{
+    return "{\\rtf1 a" + QByteArray("{\\footnote n").repeated(count);
+}
+
+QByteArray nestedKeptGroups(int count)
+{
+    return "{\\rtf1 a{\\*\\deep" + QByteArray(count, '{') + "x" + QByteArray(count, '}') + "}b}";
+}
+
+QByteArray bookmarks(int count)
+{
+    return "{\\rtf1 " + QByteArray("w{\\*\\bkmkstart b}{\\*\\bkmkend b}").repeated(count) + "}";
+}
+
 } // namespace
 
 BENCHMARK(setPlainText)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -163,24 +192,50 @@ BENCHMARK(write)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseReal
 BENCHMARK(readParts)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(writeParts)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(tokenize)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(readTrap, alternatingBoldRuns300k, benchdocs::alternatingBoldRuns, 300000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(readTrap, emptyParagraphs300k, benchdocs::emptyParagraphs, 300000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(readTrap, fonts100k, benchdocs::manyFonts, 100000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(readTrap, tableCells20k, benchdocs::tableCells, 20000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+
+namespace {
+
+// Documents built to defeat a reader: each is read, and read and saved again.
+struct Trap
+{
+    const char* name;
+    QByteArray (*make)(int);
+    int count;
+    bool readAlone; // also timed without the save
+};
+constexpr Trap traps[] = {
+    {"alternatingBoldRuns300k", benchdocs::alternatingBoldRuns, 300000, true},
+    {"emptyParagraphs300k", benchdocs::emptyParagraphs, 300000, true},
+    {"fonts100k", benchdocs::manyFonts, 100000, true},
+    {"tableCells20k", benchdocs::tableCells, 20000, true},
+    {"unclosedNotes100k", unclosedNotes, 100000, false},
+    {"nestedKeptGroups1M", nestedKeptGroups, 1000000, false},
+    {"bookmarks100k", bookmarks, 100000, false},
+};
+
+void registerTraps()
+{
+    for (const Trap& trap : traps) {
+        for (const bool save : {false, true}) {
+            if (!save && !trap.readAlone)
+                continue;
+            const std::string name = std::string(save ? "saveTrap/" : "readTrap/") + trap.name;
+            benchmark::RegisterBenchmark(name.c_str(), save ? saveTrap : readTrap, trap.make,
+                                         trap.count)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        }
+    }
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    registerTraps();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -21,30 +21,33 @@ QByteArray wrapped(const char* head, const std::vector<QByteArray>& entries, con
     return table.append('}');
 }
 
-QByteArray mergeFonts(const QByteArray& target, const QByteArray& pasted, int codePage,
-                      Renumbering& r)
+// Fonts and styles: an entry of the paste whose name the document has takes the document's
+// number; any other is added under a new number.
+template <typename Entry, typename Map>
+QByteArray mergeNamed(const std::vector<Entry>& own, const std::vector<Entry>& theirs,
+                      const char* head, Map Renumbering::*map, Renumbering& r)
 {
-    const std::vector<keptrtf::FontEntry> own = keptrtf::fontEntries(target, codePage);
     std::vector<QByteArray> entries;
     int next = 0;
-    for (const keptrtf::FontEntry& font : own) {
-        entries.push_back(font.rtf);
-        next = std::max(next, font.number + 1);
+    for (const Entry& entry : own) {
+        entries.push_back(entry.rtf);
+        next = std::max(next, entry.number + 1);
     }
-    for (const keptrtf::FontEntry& font : keptrtf::fontEntries(pasted, codePage)) {
-        const auto same = std::find_if(own.begin(), own.end(), [&](const auto& f) {
-            return f.name.compare(font.name, Qt::CaseInsensitive) == 0;
+    std::vector<QByteArray> added;
+    for (const Entry& entry : theirs) {
+        const auto same = std::find_if(own.begin(), own.end(), [&](const Entry& e) {
+            return e.name.compare(entry.name, Qt::CaseInsensitive) == 0;
         });
         const int number = same != own.end() ? same->number : next++;
-        if (number != font.number)
-            r.fonts[font.number] = number;
-        if (same == own.end()) {
-            Renumbering one;
-            one.fonts[font.number] = number;
-            entries.push_back(keptrtf::renumber(font.rtf, one));
-        }
+        if (number != entry.number)
+            (r.*map)[entry.number] = number;
+        if (same == own.end())
+            added.push_back(entry.rtf);
     }
-    return wrapped("{\\fonttbl", entries, "");
+    // Renumbered once every number is known: a style may be based on one that follows it.
+    for (const QByteArray& entry : added)
+        entries.push_back(keptrtf::renumber(entry, r));
+    return wrapped(head, entries, "");
 }
 
 QByteArray mergeColours(const QByteArray& target, const QByteArray& pasted, Renumbering& r)
@@ -66,39 +69,10 @@ QByteArray mergeColours(const QByteArray& target, const QByteArray& pasted, Renu
     return wrapped("{\\colortbl", entries, ";");
 }
 
-QByteArray mergeStyles(const QByteArray& target, const QByteArray& pasted, int codePage,
-                       Renumbering& r)
-{
-    const std::vector<keptrtf::StyleEntry> own = keptrtf::styleEntries(target, codePage);
-    std::vector<QByteArray> entries;
-    int next = 0;
-    for (const keptrtf::StyleEntry& style : own) {
-        entries.push_back(style.rtf);
-        next = std::max(next, style.number + 1);
-    }
-    std::vector<QByteArray> added;
-    for (const keptrtf::StyleEntry& style : keptrtf::styleEntries(pasted, codePage)) {
-        const auto same = std::find_if(own.begin(), own.end(),
-                                       [&](const auto& s) { return s.name == style.name; });
-        const int number = same != own.end() ? same->number : next++;
-        if (number != style.number)
-            r.styles[style.number] = number;
-        if (same == own.end())
-            added.push_back(style.rtf);
-    }
-    // Renumbered once every number is known: a style may be based on one that follows it.
-    for (const QByteArray& style : added)
-        entries.push_back(keptrtf::renumber(style, r));
-    return wrapped("{\\stylesheet", entries, "");
-}
-
 std::vector<QByteArray> groupsOf(const QByteArray& table)
 {
     std::vector<QByteArray> groups;
-    const std::vector<keptrtf::Group> outer = keptrtf::topGroups(table);
-    if (outer.empty())
-        return groups;
-    const QByteArrayView content = keptrtf::groupContent(table, outer.front());
+    const QByteArrayView content = keptrtf::firstGroupContent(table);
     for (const keptrtf::Group& g : keptrtf::topGroups(content))
         groups.push_back(content.sliced(g.begin, g.end - g.begin).toByteArray());
     return groups;
@@ -115,7 +89,7 @@ void mergeLists(QByteArray& listTable, QByteArray& overrideTable, const QByteArr
     int added = 0;
     Renumbering ids;
     for (const QByteArray& list : groupsOf(pastedLists)) {
-        keptrtf::forEachTopWord(keptrtf::groupContent(list, keptrtf::topGroups(list).front()),
+        keptrtf::forEachTopWord(keptrtf::firstGroupContent(list),
                                 [&](QByteArrayView name, bool, int param) {
                                     if (name == "listid")
                                         ids.listIds[param] = int(idBase) + ++added;
@@ -123,7 +97,7 @@ void mergeLists(QByteArray& listTable, QByteArray& overrideTable, const QByteArr
         lists.push_back(keptrtf::renumber(list, ids));
     }
     for (const QByteArray& entry : groupsOf(pastedOverrides)) {
-        keptrtf::forEachTopWord(keptrtf::groupContent(entry, keptrtf::topGroups(entry).front()),
+        keptrtf::forEachTopWord(keptrtf::firstGroupContent(entry),
                                 [&](QByteArrayView name, bool, int param) {
                                     if (name == "ls")
                                         r.lists[param] = base + int(r.lists.size()) + 1;
@@ -182,13 +156,17 @@ void mergeKeptTables(model::Document& pasted, QTextDocument& target)
                                            theirs.property(property).toByteArray()));
     };
     merge(FontTableProperty, [&](const QByteArray& own, const QByteArray& other) {
-        return mergeFonts(own, other, codePage, r);
+        return mergeNamed(keptrtf::fontEntries(own, codePage),
+                          keptrtf::fontEntries(other, codePage), "{\\fonttbl", &Renumbering::fonts,
+                          r);
     });
     merge(ColorTableProperty, [&](const QByteArray& own, const QByteArray& other) {
         return mergeColours(own, other, r);
     });
     merge(StyleSheetProperty, [&](const QByteArray& own, const QByteArray& other) {
-        return mergeStyles(own, other, codePage, r);
+        return mergeNamed(keptrtf::styleEntries(own, codePage),
+                          keptrtf::styleEntries(other, codePage), "{\\stylesheet",
+                          &Renumbering::styles, r);
     });
     if (theirs.hasProperty(ListOverrideTableProperty)) {
         if (!root.hasProperty(ListOverrideTableProperty)) {

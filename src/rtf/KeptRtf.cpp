@@ -186,51 +186,14 @@ Checked check(QByteArrayView piece)
     return result;
 }
 
-std::vector<Group> topGroups(QByteArrayView piece)
-{
-    std::vector<Group> groups;
-    Scanner scanner(piece);
-    int depth = 0;
-    bool wantName = false;
-    for (;;) {
-        const qsizetype start = scanner.position();
-        const Spanned s = scanner.next();
-        const Token& t = s.token;
-        if (t.type == Token::Type::End)
-            break;
-        if (t.type == Token::Type::GroupStart) {
-            if (depth == 0) {
-                groups.push_back({start + s.bytes.indexOf('{'), piece.size(), {}});
-                wantName = true;
-            } else {
-                wantName = false;
-            }
-            ++depth;
-            continue;
-        }
-        if (t.type == Token::Type::GroupEnd) {
-            if (depth > 0 && --depth == 0)
-                groups.back().end = scanner.position();
-            wantName = false;
-            continue;
-        }
-        if (wantName && depth == 1) {
-            if (t.type == Token::Type::Symbol && t.symbol == '*')
-                continue;
-            if (t.type == Token::Type::Word)
-                groups.back().destination = t.name;
-        }
-        wantName = false;
-    }
-    return groups;
-}
+namespace {
 
-std::optional<Group> findGroup(QByteArrayView piece, QByteArrayView destination)
+// Calls f for every group of the piece as it closes (a group the piece never closes ends with
+// the piece), with its depth: 1 for a group at the top level.
+void forEachGroup(QByteArrayView piece, const std::function<void(const Group&, size_t)>& f)
 {
     Scanner scanner(piece);
-    std::vector<qsizetype> starts;
-    qsizetype found = -1;
-    size_t foundDepth = 0;
+    std::vector<Group> open;
     bool wantName = false;
     for (;;) {
         const qsizetype start = scanner.position();
@@ -239,29 +202,52 @@ std::optional<Group> findGroup(QByteArrayView piece, QByteArrayView destination)
         if (t.type == Token::Type::End)
             break;
         if (t.type == Token::Type::GroupStart) {
-            starts.push_back(start + s.bytes.indexOf('{'));
+            open.push_back({start + s.bytes.indexOf('{'), piece.size(), {}});
             wantName = true;
             continue;
         }
         if (t.type == Token::Type::GroupEnd) {
-            if (found >= 0 && starts.size() == foundDepth)
-                return Group{found, scanner.position(), destination};
-            if (!starts.empty())
-                starts.pop_back();
+            if (!open.empty()) {
+                open.back().end = scanner.position();
+                f(open.back(), open.size());
+                open.pop_back();
+            }
             wantName = false;
             continue;
         }
         if (wantName && t.type == Token::Type::Symbol && t.symbol == '*')
             continue;
-        if (wantName && found < 0 && t.type == Token::Type::Word && t.name == destination) {
-            found = starts.back();
-            foundDepth = starts.size();
-        }
+        if (wantName && t.type == Token::Type::Word)
+            open.back().destination = t.name;
         wantName = false;
     }
-    if (found >= 0)
-        return Group{found, piece.size(), destination};
-    return std::nullopt;
+    while (!open.empty()) {
+        f(open.back(), open.size());
+        open.pop_back();
+    }
+}
+
+} // namespace
+
+std::vector<Group> topGroups(QByteArrayView piece)
+{
+    std::vector<Group> groups;
+    forEachGroup(piece, [&](const Group& g, size_t depth) {
+        if (depth == 1)
+            groups.push_back(g);
+    });
+    return groups;
+}
+
+std::optional<Group> findGroup(QByteArrayView piece, QByteArrayView destination)
+{
+    // Groups close inner first: the first in the piece is the one that starts first.
+    std::optional<Group> found;
+    forEachGroup(piece, [&](const Group& g, size_t) {
+        if (g.destination == destination && (!found || g.begin < found->begin))
+            found = g;
+    });
+    return found;
 }
 
 QByteArrayView groupContent(QByteArrayView piece, const Group& group)
@@ -399,13 +385,16 @@ QString plainText(QByteArrayView piece, int codePage)
     return text.trimmed();
 }
 
+QByteArrayView firstGroupContent(QByteArrayView piece)
+{
+    const std::vector<Group> groups = topGroups(piece);
+    return groups.empty() ? QByteArrayView() : groupContent(piece, groups.front());
+}
+
 std::vector<FontEntry> fontEntries(QByteArrayView fontTable, int codePage)
 {
     std::vector<FontEntry> entries;
-    const std::vector<Group> outer = topGroups(fontTable);
-    if (outer.empty())
-        return entries;
-    const QByteArrayView table = groupContent(fontTable, outer.front());
+    const QByteArrayView table = firstGroupContent(fontTable);
     CodePages codePages;
     Scanner scanner(table);
     int depth = 0;
@@ -484,10 +473,7 @@ std::vector<FontEntry> fontEntries(QByteArrayView fontTable, int codePage)
 std::vector<ColourEntry> colourEntries(QByteArrayView colourTable)
 {
     std::vector<ColourEntry> entries;
-    const std::vector<Group> outer = topGroups(colourTable);
-    if (outer.empty())
-        return entries;
-    const QByteArrayView table = groupContent(colourTable, outer.front());
+    const QByteArrayView table = firstGroupContent(colourTable);
     std::array<int, 3> rgb{-1, -1, -1};
     QByteArray raw;
     RtfTokenizer tokenizer(table);
@@ -526,10 +512,7 @@ std::vector<ColourEntry> colourEntries(QByteArrayView colourTable)
 std::vector<StyleEntry> styleEntries(QByteArrayView styleSheet, int codePage)
 {
     std::vector<StyleEntry> entries;
-    const std::vector<Group> outer = topGroups(styleSheet);
-    if (outer.empty())
-        return entries;
-    const QByteArrayView sheet = groupContent(styleSheet, outer.front());
+    const QByteArrayView sheet = firstGroupContent(styleSheet);
     CodePages codePages;
     for (const Group& group : topGroups(sheet)) {
         StyleEntry entry;

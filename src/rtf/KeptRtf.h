@@ -42,6 +42,8 @@ std::optional<Group> findGroup(QByteArrayView piece, QByteArrayView destination)
 
 // What a group holds after its destination word, without the closing brace.
 QByteArrayView groupContent(QByteArrayView piece, const Group& group);
+// The content of the piece's first group ({\\fonttbl …}: its entries); empty when it has none.
+QByteArrayView firstGroupContent(QByteArrayView piece);
 
 // Calls f for each control word outside the groups of the piece.
 void forEachTopWord(QByteArrayView piece,

@@ -178,7 +178,8 @@ void paragraphStyle(Parser& p, const Word& w)
     const DocumentTables::Style* style = p.tables.style(w.param);
     if (!style) {
         if (s.dest == Dest::Body)
-            s.para.block.extra = p.kept.withWord(s.para.block.extra, "s", true, w.param);
+            s.para.block.extra =
+                p.kept.withKeptWord(s.para.block.extra, KeptCapture::styleWord, true, w.param);
         return;
     }
     BlockState& b = s.para.block;
@@ -188,7 +189,9 @@ void paragraphStyle(Parser& p, const Word& w)
     b = style->block;
     b.pageBreakBefore = b.pageBreakBefore || pageBreak;
     // The style's number is kept with the paragraph: the style sheet is written back as read.
-    b.extra = s.dest == Dest::Body ? p.kept.withWord(extra, "s", true, w.param) : extra;
+    b.extra = s.dest == Dest::Body
+                  ? p.kept.withKeptWord(extra, KeptCapture::styleWord, true, w.param)
+                  : extra;
     b.section = section;
     CharState& c = p.state.changeChars();
     const int link = c.link;

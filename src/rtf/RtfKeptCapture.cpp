@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 
 namespace rtf {
@@ -17,12 +17,6 @@ namespace {
 std::string_view view(QByteArrayView word)
 {
     return {word.data(), size_t(word.size())};
-}
-
-bool startsWithAny(std::string_view name, std::initializer_list<std::string_view> prefixes)
-{
-    return std::any_of(prefixes.begin(), prefixes.end(),
-                       [&](std::string_view p) { return name.starts_with(p); });
 }
 
 QString roman(int n, bool upper)
@@ -164,51 +158,230 @@ KeptDestination keptDestination(QByteArrayView word, bool starred)
     return starred ? K::Other : K::None;
 }
 
-bool isSectionWord(QByteArrayView word)
+const std::vector<std::pair<const char*, KeptWordKind>>& keptWordNames()
 {
-    const std::string_view name = view(word);
-    if (name == "sect")
-        return false;
-    static const std::unordered_set<std::string_view> words = {
-        "titlepg", "headery", "footery", "endnhere", "ltrsect", "rtlsect",    "stextflow",
-        "cols",    "colsx",   "colno",   "colsr",    "colw",    "linebetcol",
+    // What positions a frame's paragraphs (\\posx, \\absw …) stays with them: the text shows
+    // where it stands, its frame goes back with it.
+    static const std::vector<std::pair<const char*, KeptWordKind>> names = {
+        {"sectd", KeptWordKind::Section},
+        {"sbknone", KeptWordKind::Section},
+        {"sbkcol", KeptWordKind::Section},
+        {"sbkpage", KeptWordKind::Section},
+        {"sbkeven", KeptWordKind::Section},
+        {"sbkodd", KeptWordKind::Section},
+        {"pgwsxn", KeptWordKind::Section},
+        {"pghsxn", KeptWordKind::Section},
+        {"marglsxn", KeptWordKind::Section},
+        {"margrsxn", KeptWordKind::Section},
+        {"margtsxn", KeptWordKind::Section},
+        {"margbsxn", KeptWordKind::Section},
+        {"guttersxn", KeptWordKind::Section},
+        {"margmirsxn", KeptWordKind::Section},
+        {"lndscpsxn", KeptWordKind::Section},
+        {"titlepg", KeptWordKind::Section},
+        {"headery", KeptWordKind::Section},
+        {"footery", KeptWordKind::Section},
+        {"cols", KeptWordKind::Section},
+        {"colsx", KeptWordKind::Section},
+        {"colno", KeptWordKind::Section},
+        {"colsr", KeptWordKind::Section},
+        {"colw", KeptWordKind::Section},
+        {"linebetcol", KeptWordKind::Section},
+        {"pgnstarts", KeptWordKind::Section},
+        {"pgnrestart", KeptWordKind::Section},
+        {"pgncont", KeptWordKind::Section},
+        {"pgndec", KeptWordKind::Section},
+        {"pgnucrm", KeptWordKind::Section},
+        {"pgnlcrm", KeptWordKind::Section},
+        {"pgnucltr", KeptWordKind::Section},
+        {"pgnlcltr", KeptWordKind::Section},
+        {"pgnchosung", KeptWordKind::Section},
+        {"pgnx", KeptWordKind::Section},
+        {"pgny", KeptWordKind::Section},
+        {"pgnhn", KeptWordKind::Section},
+        {"pgnhnsh", KeptWordKind::Section},
+        {"pgnhnsp", KeptWordKind::Section},
+        {"pgnhnsc", KeptWordKind::Section},
+        {"pgnhnsm", KeptWordKind::Section},
+        {"pgnhnsn", KeptWordKind::Section},
+        {"linemod", KeptWordKind::Section},
+        {"linex", KeptWordKind::Section},
+        {"linestarts", KeptWordKind::Section},
+        {"linerestart", KeptWordKind::Section},
+        {"lineppage", KeptWordKind::Section},
+        {"linecont", KeptWordKind::Section},
+        {"vertalt", KeptWordKind::Section},
+        {"vertalb", KeptWordKind::Section},
+        {"vertalc", KeptWordKind::Section},
+        {"vertalj", KeptWordKind::Section},
+        {"endnhere", KeptWordKind::Section},
+        {"sftnbj", KeptWordKind::Section},
+        {"sftntj", KeptWordKind::Section},
+        {"sftnstart", KeptWordKind::Section},
+        {"sftnrstpg", KeptWordKind::Section},
+        {"sftnrestart", KeptWordKind::Section},
+        {"sftnrstcont", KeptWordKind::Section},
+        {"sftnnar", KeptWordKind::Section},
+        {"sftnnalc", KeptWordKind::Section},
+        {"sftnnauc", KeptWordKind::Section},
+        {"sftnnrlc", KeptWordKind::Section},
+        {"sftnnruc", KeptWordKind::Section},
+        {"sftnnchi", KeptWordKind::Section},
+        {"saftnstart", KeptWordKind::Section},
+        {"saftnrestart", KeptWordKind::Section},
+        {"saftnrstcont", KeptWordKind::Section},
+        {"saftnnar", KeptWordKind::Section},
+        {"saftnnalc", KeptWordKind::Section},
+        {"saftnnauc", KeptWordKind::Section},
+        {"saftnnrlc", KeptWordKind::Section},
+        {"saftnnruc", KeptWordKind::Section},
+        {"saftnnchi", KeptWordKind::Section},
+        {"ltrsect", KeptWordKind::Section},
+        {"rtlsect", KeptWordKind::Section},
+        {"stextflow", KeptWordKind::Section},
+        {"sectunlocked", KeptWordKind::Section},
+        {"sectlinegrid", KeptWordKind::Section},
+        {"sectdefaultcl", KeptWordKind::Section},
+        {"sectspecifycl", KeptWordKind::Section},
+        {"sectspecifyl", KeptWordKind::Section},
+        {"sectspecifygenN", KeptWordKind::Section},
+        {"sectexpand", KeptWordKind::Section},
+        {"sectrsid", KeptWordKind::Section},
+        {"pgbrdrhead", KeptWordKind::Section},
+        {"pgbrdrfoot", KeptWordKind::Section},
+        {"pgbrdrt", KeptWordKind::Section},
+        {"pgbrdrb", KeptWordKind::Section},
+        {"pgbrdrl", KeptWordKind::Section},
+        {"pgbrdrr", KeptWordKind::Section},
+        {"pgbrdropt", KeptWordKind::Section},
+        {"pgbrdrsnap", KeptWordKind::Section},
+        {"keep", KeptWordKind::Paragraph},
+        {"keepn", KeptWordKind::Paragraph},
+        {"outlinelvl", KeptWordKind::Paragraph},
+        {"shading", KeptWordKind::Paragraph},
+        {"cbpat", KeptWordKind::Paragraph},
+        {"cfpat", KeptWordKind::Paragraph},
+        {"noline", KeptWordKind::Paragraph},
+        {"hyphpar", KeptWordKind::Paragraph},
+        {"contextualspace", KeptWordKind::Paragraph},
+        {"widctlpar", KeptWordKind::Paragraph},
+        {"nowidctlpar", KeptWordKind::Paragraph},
+        {"sbauto", KeptWordKind::Paragraph},
+        {"saauto", KeptWordKind::Paragraph},
+        {"box", KeptWordKind::Paragraph},
+        {"bgbdiag", KeptWordKind::Paragraph},
+        {"bgcross", KeptWordKind::Paragraph},
+        {"bgdcross", KeptWordKind::Paragraph},
+        {"bgdkbdiag", KeptWordKind::Paragraph},
+        {"bgdkcross", KeptWordKind::Paragraph},
+        {"bgdkdcross", KeptWordKind::Paragraph},
+        {"bgdkfdiag", KeptWordKind::Paragraph},
+        {"bgdkhoriz", KeptWordKind::Paragraph},
+        {"bgdkvert", KeptWordKind::Paragraph},
+        {"bgfdiag", KeptWordKind::Paragraph},
+        {"bghoriz", KeptWordKind::Paragraph},
+        {"bgvert", KeptWordKind::Paragraph},
+        {"brdrt", KeptWordKind::Paragraph},
+        {"brdrb", KeptWordKind::Paragraph},
+        {"brdrl", KeptWordKind::Paragraph},
+        {"brdrr", KeptWordKind::Paragraph},
+        {"brdrbox", KeptWordKind::Paragraph},
+        {"brdrbar", KeptWordKind::Paragraph},
+        {"brdrbtw", KeptWordKind::Paragraph},
+        {"brdrs", KeptWordKind::Paragraph},
+        {"brdrth", KeptWordKind::Paragraph},
+        {"brdrsh", KeptWordKind::Paragraph},
+        {"brdrdb", KeptWordKind::Paragraph},
+        {"brdrdot", KeptWordKind::Paragraph},
+        {"brdrdash", KeptWordKind::Paragraph},
+        {"brdrhair", KeptWordKind::Paragraph},
+        {"brdrinset", KeptWordKind::Paragraph},
+        {"brdroutset", KeptWordKind::Paragraph},
+        {"brdrtriple", KeptWordKind::Paragraph},
+        {"brdrtnthsg", KeptWordKind::Paragraph},
+        {"brdrthtnsg", KeptWordKind::Paragraph},
+        {"brdrtnthtnsg", KeptWordKind::Paragraph},
+        {"brdrtnthmg", KeptWordKind::Paragraph},
+        {"brdrthtnmg", KeptWordKind::Paragraph},
+        {"brdrtnthtnmg", KeptWordKind::Paragraph},
+        {"brdrtnthlg", KeptWordKind::Paragraph},
+        {"brdrthtnlg", KeptWordKind::Paragraph},
+        {"brdrtnthtnlg", KeptWordKind::Paragraph},
+        {"brdrwavy", KeptWordKind::Paragraph},
+        {"brdrwavydb", KeptWordKind::Paragraph},
+        {"brdrdashsm", KeptWordKind::Paragraph},
+        {"brdrdashd", KeptWordKind::Paragraph},
+        {"brdrdashdd", KeptWordKind::Paragraph},
+        {"brdremboss", KeptWordKind::Paragraph},
+        {"brdrengrave", KeptWordKind::Paragraph},
+        {"brdrframe", KeptWordKind::Paragraph},
+        {"brdrw", KeptWordKind::Paragraph},
+        {"brdrcf", KeptWordKind::Paragraph},
+        {"brdrnone", KeptWordKind::Paragraph},
+        {"brdrnil", KeptWordKind::Paragraph},
+        {"brsp", KeptWordKind::Paragraph},
+        {"absw", KeptWordKind::Paragraph},
+        {"absh", KeptWordKind::Paragraph},
+        {"absnoovrlp", KeptWordKind::Paragraph},
+        {"abslock", KeptWordKind::Paragraph},
+        {"posx", KeptWordKind::Paragraph},
+        {"posxc", KeptWordKind::Paragraph},
+        {"posxi", KeptWordKind::Paragraph},
+        {"posxo", KeptWordKind::Paragraph},
+        {"posxl", KeptWordKind::Paragraph},
+        {"posxr", KeptWordKind::Paragraph},
+        {"posy", KeptWordKind::Paragraph},
+        {"posyc", KeptWordKind::Paragraph},
+        {"posyt", KeptWordKind::Paragraph},
+        {"posyb", KeptWordKind::Paragraph},
+        {"posyil", KeptWordKind::Paragraph},
+        {"posyin", KeptWordKind::Paragraph},
+        {"posyout", KeptWordKind::Paragraph},
+        {"posnegx", KeptWordKind::Paragraph},
+        {"posnegy", KeptWordKind::Paragraph},
+        {"pvpara", KeptWordKind::Paragraph},
+        {"pvmrg", KeptWordKind::Paragraph},
+        {"pvpg", KeptWordKind::Paragraph},
+        {"phmrg", KeptWordKind::Paragraph},
+        {"phpg", KeptWordKind::Paragraph},
+        {"phcol", KeptWordKind::Paragraph},
+        {"dxfrtext", KeptWordKind::Paragraph},
+        {"dfrmtxtx", KeptWordKind::Paragraph},
+        {"dfrmtxty", KeptWordKind::Paragraph},
+        {"wrapdefault", KeptWordKind::Paragraph},
+        {"wraparound", KeptWordKind::Paragraph},
+        {"wraptight", KeptWordKind::Paragraph},
+        {"wrapthrough", KeptWordKind::Paragraph},
+        {"nowrap", KeptWordKind::Paragraph},
+        {"overlay", KeptWordKind::Paragraph},
+        {"frmtxlrtb", KeptWordKind::Paragraph},
+        {"frmtxtbrl", KeptWordKind::Paragraph},
+        {"frmtxbtlr", KeptWordKind::Paragraph},
+        {"frmtxlrtbv", KeptWordKind::Paragraph},
+        {"frmtxtbrlv", KeptWordKind::Paragraph},
+        {"dropcapli", KeptWordKind::Paragraph},
+        {"dropcapt", KeptWordKind::Paragraph},
+        {"lang", KeptWordKind::Character},
+        {"langfe", KeptWordKind::Character},
+        {"langnp", KeptWordKind::Character},
+        {"langfenp", KeptWordKind::Character},
+        {"noproof", KeptWordKind::Character},
+        {"expnd", KeptWordKind::Character},
+        {"expndtw", KeptWordKind::Character},
+        {"kerning", KeptWordKind::Character},
+        {"charscalex", KeptWordKind::Character},
+        {"chshdng", KeptWordKind::Character},
+        {"chcfpat", KeptWordKind::Character},
+        {"outl", KeptWordKind::Character},
+        {"shad", KeptWordKind::Character},
+        {"embo", KeptWordKind::Character},
+        {"impr", KeptWordKind::Character},
+        {"ulc", KeptWordKind::Character},
+        {"animtext", KeptWordKind::Character},
+        {"chbrdr", KeptWordKind::Character},
+        {"webhidden", KeptWordKind::Character},
     };
-    return words.count(name) || name.ends_with("sxn") ||
-           startsWithAny(name,
-                         {"sbk", "pgn", "sftn", "saftn", "sect", "vertal", "pgbrdr", "linemod",
-                          "linex", "linestarts", "linerestart", "lineppage", "linecont"});
-}
-
-bool isKeptParagraphWord(QByteArrayView word)
-{
-    const std::string_view name = view(word);
-    static const std::unordered_set<std::string_view> words = {
-        "s",         "keep",      "keepn",      "outlinelvl",      "shading",   "cbpat",
-        "cfpat",     "noline",    "hyphpar",    "contextualspace", "widctlpar", "nowidctlpar",
-        "sbauto",    "saauto",    "box",        "bgbdiag",         "bgcross",   "bgdcross",
-        "bgdkbdiag", "bgdkcross", "bgdkdcross", "bgdkfdiag",       "bgdkhoriz", "bgdkvert",
-        "bgfdiag",   "bghoriz",   "bgvert",
-    };
-    // A positioned frame's paragraphs (\posx, \absw …) show where they stand; their frame
-    // goes back with them.
-    return words.count(name) || name.starts_with("brdr") || name == "brsp" ||
-           startsWithAny(name,
-                         {"abs",         "posx",       "posy",        "posneg",     "pvpara",
-                          "pvmrg",       "pvpg",       "phmrg",       "phpg",       "phcol",
-                          "dxfrtext",    "dfrmtxt",    "wrapdefault", "wraparound", "wraptight",
-                          "wrapthrough", "nowrap",     "overlay",     "frmtxlrtb",  "frmtxtbrl",
-                          "frmtxbtlr",   "frmtxlrtbv", "frmtxtbrlv"});
-}
-
-bool isKeptCharacterWord(QByteArrayView word)
-{
-    const std::string_view name = view(word);
-    static const std::unordered_set<std::string_view> words = {
-        "cs",      "lang",    "langfe",     "langnp",   "langfenp", "noproof",   "expnd",
-        "expndtw", "kerning", "charscalex", "chshdng",  "chcfpat",  "outl",      "shad",
-        "embo",    "impr",    "ulc",        "animtext", "chbrdr",   "webhidden",
-    };
-    return words.count(name) > 0;
+    return names;
 }
 
 void KeptCapture::keepDocumentPiece(QByteArrayView piece)
@@ -270,6 +443,20 @@ int KeptCapture::withWord(int extra, QByteArrayView word, bool hasParam, int par
     QByteArray piece;
     appendWord(piece, word, hasParam, param);
     return withPiece(extra, piece);
+}
+
+int KeptCapture::withKeptWord(int extra, int word, bool hasParam, int param)
+{
+    const std::uint64_t key = std::uint64_t(std::uint32_t(extra)) << 32 ^
+                              std::uint64_t(std::uint32_t(word)) << 48 ^
+                              std::uint64_t(std::uint32_t(hasParam ? param : INT_MIN));
+    const auto found = extraSteps.find(key);
+    if (found != extraSteps.end())
+        return found->second;
+    const char* name = word == styleWord ? "s" : keptWordNames()[size_t(word)].first;
+    const int id = withWord(extra, name, hasParam, param);
+    extraSteps.emplace(key, id);
+    return id;
 }
 
 int KeptCapture::withPiece(int extra, QByteArrayView piece)
@@ -430,6 +617,21 @@ QByteArrayView contentOf(QByteArrayView piece)
     return groups.empty() ? piece : keptrtf::groupContent(piece, groups.back());
 }
 
+// The invisible marker of a position: where a comment's range or a bookmark starts or ends.
+kept::MarkerKind positionMarker(KeptDestination kind)
+{
+    switch (kind) {
+    case K::CommentStart:
+        return kept::MarkerKind::AnnotationStart;
+    case K::CommentEnd:
+        return kept::MarkerKind::AnnotationEnd;
+    case K::BookmarkStart:
+        return kept::MarkerKind::BookmarkStart;
+    default:
+        return kept::MarkerKind::BookmarkEnd;
+    }
+}
+
 void flushComment(Parser& p)
 {
     KeptCapture& k = p.kept;
@@ -496,16 +698,10 @@ void closeKept(Parser& p, const GroupState& closed)
         return;
     }
     case K::CommentStart:
-        addMarker(p, kept::MarkerKind::AnnotationStart, piece);
-        return;
     case K::CommentEnd:
-        addMarker(p, kept::MarkerKind::AnnotationEnd, piece);
-        return;
     case K::BookmarkStart:
-        addMarker(p, kept::MarkerKind::BookmarkStart, piece);
-        return;
     case K::BookmarkEnd:
-        addMarker(p, kept::MarkerKind::BookmarkEnd, piece);
+        addMarker(p, positionMarker(K(closed.keptKind)), piece);
         return;
     case K::Shape:
         if (!showTextBox(p, piece))
@@ -581,19 +777,6 @@ void unknown(Parser& p, QByteArrayView name, bool starred, const Word& w)
         p.fields.addControl(s.field, name, w.hasParam, w.param);
         return;
     }
-    if (isSectionWord(name)) {
-        k.keepSectionWord(name, w.hasParam, w.param);
-        return;
-    }
-    if (isKeptParagraphWord(name)) {
-        s.para.block.extra = k.withWord(s.para.block.extra, name, w.hasParam, w.param);
-        return;
-    }
-    if (isKeptCharacterWord(name)) {
-        CharState& c = p.state.changeChars();
-        c.extra = k.withWord(c.extra, name, w.hasParam, w.param);
-        return;
-    }
     if (!p.bodyStarted() && p.state.all().size() == 1)
         k.keepDocumentWord(name, w.hasParam, w.param);
     else if (name.startsWith("ftn") || name.startsWith("aftn"))
@@ -653,6 +836,26 @@ void closed(Parser& p, const GroupState& closed)
     }
     k.lastBodyGroup = {closed.start,      p.position(),        closed.textAt,
                        p.paragraphText(), p.paragraphSerial(), closed.chars.vertical > 0};
+}
+
+void keptWord(Parser& p, const Word& w)
+{
+    const auto& [name, kind] = keptWordNames()[size_t(w.arg)];
+    KeptCapture& k = p.kept;
+    GroupState& s = p.state.top();
+    switch (kind) {
+    case KeptWordKind::Section:
+        k.keepSectionWord(name, w.hasParam, w.param);
+        return;
+    case KeptWordKind::Paragraph:
+        s.para.block.extra = k.withKeptWord(s.para.block.extra, w.arg, w.hasParam, w.param);
+        return;
+    case KeptWordKind::Character: {
+        CharState& c = p.state.changeChars();
+        c.extra = k.withKeptWord(c.extra, w.arg, w.hasParam, w.param);
+        return;
+    }
+    }
 }
 
 void textArrived(Parser& p)

@@ -43,12 +43,11 @@ enum class KeptDestination : std::uint8_t {
 // What a destination word opening a group stands for; starred when \* came before it.
 KeptDestination keptDestination(QByteArrayView word, bool starred);
 
-// Control words that belong to the section being read (\sectd, \pgwsxn, \sbknone, \titlepg …).
-bool isSectionWord(QByteArrayView word);
-// Paragraph controls the document cannot show but that are kept with the paragraph.
-bool isKeptParagraphWord(QByteArrayView word);
-// Character controls the document cannot show but that are kept with the run.
-bool isKeptCharacterWord(QByteArrayView word);
+// Control words the document cannot show that are kept with the section being read (\sectd,
+// \pgwsxn, \sbknone …), the paragraph (borders, \keepn …) or the run (\lang, \expnd …): rows
+// of the keyword table.
+enum class KeptWordKind : std::uint8_t { Section, Paragraph, Character };
+const std::vector<std::pair<const char*, KeptWordKind>>& keptWordNames();
 
 class KeptCapture
 {
@@ -78,6 +77,10 @@ public:
     // Controls kept with paragraphs and runs, as small numbers the reader's states compare.
     int withWord(int extra, QByteArrayView word, bool hasParam, int param);
     int withPiece(int extra, QByteArrayView piece);
+    // The same for a row of keptWordNames(), remembered: documents repeat them on every
+    // paragraph and run.
+    int withKeptWord(int extra, int word, bool hasParam, int param);
+    static constexpr int styleWord = 0xFFFF; // \sN, for withKeptWord
     const QByteArray& extraRtf(int extra) const { return extras[size_t(extra)]; }
 
     // The number an automatic note mark shows, counted as the document numbers its notes.
@@ -106,6 +109,7 @@ private:
     std::unordered_map<int, QByteArray> tables;
     std::vector<QByteArray> extras{QByteArray()};
     std::unordered_map<QByteArray, int> extraIds;
+    std::unordered_map<std::uint64_t, int> extraSteps;
     NoteSettings footnotes;
     NoteSettings endnotes{1, NumberFormat::LowerRoman, NoteRestart::Continuous};
     int footnoteCount = 0;
@@ -143,6 +147,7 @@ void paragraphEnds(Parser& p, BlockState& block);
 void endOfBody(Parser& p);
 // \sect: ends the paragraph, unless nothing of one came since a table or text box ended
 void sectionBreak(Parser& p, const Word& w);
+void keptWord(Parser& p, const Word& w); // arg: the word's index in keptWordNames()
 } // namespace keptWords
 
 } // namespace rtf

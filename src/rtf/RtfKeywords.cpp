@@ -330,6 +330,9 @@ Map makeMap()
         m.emplace(name, keptDestination(name, false) == KeptDestination::None
                             ? destination(g::skip)
                             : destination(keptWords::open, keptDestination(name, false)));
+    const auto& kept = keptWordNames();
+    for (size_t i = 0; i < kept.size(); ++i)
+        m.emplace(kept[i].first, in(scopeOf(Dest::Body), keptWords::keptWord, int(i)));
     for (const char* name :
          {"uld", "uldash", "uldashd", "uldashdd", "uldb", "ulhwave", "ulldash", "ulth", "ulthd",
           "ulthdash", "ulthdashd", "ulthdashdd", "ulthldash", "ululdbwave", "ulw", "ulwave"})

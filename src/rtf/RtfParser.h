@@ -13,6 +13,8 @@
 
 #include <QByteArray>
 
+#include <utility>
+
 namespace rtf {
 
 // Reads tokens into a model document: groups and their state, text into paragraphs, and the
@@ -67,6 +69,11 @@ public:
     void appendMarker(const QTextCharFormat& format);
     // Takes the paragraph's text from position at on back out (a note's explicit mark).
     QString takeTextFrom(int at);
+    // True when the paragraph holds kept parts' markers and nothing else.
+    bool onlyMarkers() const;
+    // The paragraph being read, taken out of the reader.
+    model::Paragraph takeParagraph() { return std::exchange(paragraph, model::Paragraph{}); }
+    void restoreParagraph(model::Paragraph&& p) { paragraph = std::move(p); }
     // A text box's paragraphs, put before the paragraph being read when nothing of it came
     // yet, else after it: where a frame can stand next to its anchor.
     void addFrame(std::unique_ptr<model::Frame> frame);

@@ -346,6 +346,15 @@ void Parser::addFrame(std::unique_ptr<model::Frame> frame)
     }
 }
 
+bool Parser::onlyMarkers() const
+{
+    return !paragraph.runs.empty() &&
+           std::all_of(paragraph.runs.begin(), paragraph.runs.end(), [&](const model::Run& r) {
+               return r.image < 0 &&
+                      doc.charFormats[size_t(r.format)].objectType() == kept::markerObjectType;
+           });
+}
+
 QString Parser::takeTextFrom(int at)
 {
     if (at < 0 || at >= paragraph.text.size())

@@ -95,6 +95,19 @@ void TableAssembly::endRow(int level)
     table.cells.clear();
 }
 
+bool TableAssembly::appendToLastCell(int level, model::Paragraph&& tail)
+{
+    OpenTable& table = tables[size_t(level - 1)];
+    if (table.cells.empty() || table.cells.back().empty())
+        return false;
+    auto* last = std::get_if<model::Paragraph>(&table.cells.back().back());
+    if (!last)
+        return false;
+    last->text.append(tail.text);
+    last->runs.insert(last->runs.end(), tail.runs.begin(), tail.runs.end());
+    return true;
+}
+
 void TableAssembly::closeTable()
 {
     OpenTable open = std::move(tables.back());
@@ -230,6 +243,12 @@ void endRowAt(Parser& p, int level)
     level = std::max(level, 1);
     p.resolveSurrogate();
     p.layout.ensureLevel(level);
+    // Markers after the last cell (a bookmark's or comment's end) end it: no cell of their own.
+    if (p.onlyMarkers()) {
+        model::Paragraph tail = p.takeParagraph();
+        if (!p.layout.appendToLastCell(level, std::move(tail)))
+            p.restoreParagraph(std::move(tail));
+    }
     if (!p.currentParagraph().text.isEmpty())
         endCellAt(p, level);
     p.layout.endRow(level);

@@ -38,6 +38,9 @@ public:
     void endCell(int level);
     // The row ends; false when it has no cell.
     void endRow(int level);
+    // Adds to the end of the row's last cell (kept parts' markers that stood after it); false
+    // when the row has no cell that ends in a paragraph.
+    bool appendToLastCell(int level, model::Paragraph&& tail);
 
 private:
     struct CellDef

@@ -82,10 +82,7 @@ void RtfWriter::readKeptTables()
     // code page: text of ours outside ASCII is then written so that neither can misread it.
     unicodeOnly = codePage != 1252;
     for (const Font& font : fonts) {
-        const std::vector<keptrtf::Group> entry = keptrtf::topGroups(font.rtf);
-        if (entry.empty())
-            continue;
-        keptrtf::forEachTopWord(keptrtf::groupContent(font.rtf, entry.front()),
+        keptrtf::forEachTopWord(keptrtf::firstGroupContent(font.rtf),
                                 [&](QByteArrayView name, bool, int param) {
                                     if (name == "fcharset" && param != 0 && param != 1)
                                         unicodeOnly = true;
@@ -194,10 +191,7 @@ QByteArray RtfWriter::listTables() const
         return {};
     // New lists follow the kept ones, numbered above them.
     const auto keptContent = [](const QByteArray& group) {
-        const std::vector<keptrtf::Group> groups = keptrtf::topGroups(group);
-        return groups.empty()
-                   ? QByteArray()
-                   : keptrtf::groupContent(group, groups.front()).trimmed().toByteArray();
+        return keptrtf::firstGroupContent(group).trimmed().toByteArray();
     };
     // Written as the writer writes its own, so that a kept table comes back byte for byte.
     const auto opened = [&](const char* head, const QByteArray& keptTable) {

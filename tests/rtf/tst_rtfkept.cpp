@@ -118,6 +118,7 @@ private slots:
     void readSetupSurvivesRoundTrip();
     void copiedNoteAndCommentPastedOnce();
     void textBoxShownAndWrittenBack();
+    void rangesAcrossTableCells();
     void sectionAfterTableOrTextBox_data();
     void sectionAfterTableOrTextBox();
 };
@@ -887,6 +888,34 @@ void TestRtfKept::textBoxShownAndWrittenBack()
     QTextDocument back;
     QVERIFY(rtf::readInto(back, written).ok());
     QCOMPARE(rtftest::plainText(back), rtftest::plainText(doc));
+    QCOMPARE(rtf::write(back), written);
+}
+
+void TestRtfKept::rangesAcrossTableCells()
+{
+    // A bookmark from before a table to after its last cell, a comment from a cell to the
+    // paragraph after the table: each end stays where it stood, the one after the last cell
+    // at that cell's end, and the table keeps its two cells.
+    const QByteArray rtf =
+        fixture("", "{\\*\\bkmkstart x}\\trowd\\cellx1000\\cellx2000 a\\cell b"
+                    "{\\*\\atrfstart 1}\\cell{\\*\\bkmkend x}\\row dopo{\\*\\atrfend 1}");
+    QTextDocument doc;
+    QVERIFY(rtf::readInto(doc, rtf).ok());
+    const QList<QTextFrame*> frames = doc.rootFrame()->childFrames();
+    QCOMPARE(frames.size(), 1);
+    auto* table = qobject_cast<QTextTable*>(frames.front());
+    QVERIFY(table);
+    QCOMPARE(table->columns(), 2);
+    QCOMPARE(rtftest::plainText(doc), QStringLiteral("\na\nb\ndopo"));
+    const QByteArray written = rtf::write(doc);
+    for (const QByteArray& part :
+         {QByteArray("{\\*\\bkmkstart x}"), QByteArray("{\\*\\bkmkend x}"),
+          QByteArray("{\\*\\atrfstart 1}"), QByteArray("{\\*\\atrfend 1}")})
+        QCOMPARE(occurrences(written, part), 1);
+    QVERIFY(written.indexOf("{\\*\\bkmkend x}") < written.indexOf("\\row"));
+    QVERIFY(written.indexOf("{\\*\\atrfend 1}") > written.indexOf("dopo"));
+    QTextDocument back;
+    QVERIFY(rtf::readInto(back, written).ok());
     QCOMPARE(rtf::write(back), written);
 }
 
