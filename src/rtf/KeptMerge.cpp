@@ -181,8 +181,10 @@ void mergeKeptTables(model::Document& pasted, QTextDocument& target)
             root.setProperty(ListOverrideTableProperty, overrides);
         }
     }
-    if (!root.hasProperty(CodePageProperty) && theirs.hasProperty(CodePageProperty))
-        root.setProperty(CodePageProperty, theirs.property(CodePageProperty));
+    for (const int p : {CodePageProperty, DefaultFontProperty}) {
+        if (!root.hasProperty(p) && theirs.hasProperty(p))
+            root.setProperty(p, theirs.property(p));
+    }
     target.rootFrame()->setFrameFormat(root);
     if (r.empty())
         return;

@@ -70,6 +70,10 @@ enum Property {
     // On the char format of a field's shown result: the field's instruction as read, with any
     // groups in it (nested fields, form field data), written back in place of the plain one.
     FieldInstructionRtfProperty,
+
+    // On the root frame's format: the document's \deffN as read. \plain in a kept part falls
+    // back to it, so the writer keeps that number for the document's default font.
+    DefaultFontProperty,
 };
 
 } // namespace rtf::kept

@@ -140,6 +140,7 @@ void ansiCodePage(Parser& p, const Word& w)
 void defaultFont(Parser& p, const Word& w)
 {
     p.tables.setDefaultFont(w.param);
+    p.kept.setDefaultFont(w.param);
     p.refreshCodePage();
 }
 

@@ -526,6 +526,8 @@ QTextFormat KeptCapture::documentFormat() const
         f.setProperty(property, table);
     if (!tables.empty() || documentCodePage != 1252)
         f.setProperty(kept::CodePageProperty, documentCodePage);
+    if (defaultFont >= 0 && tables.count(kept::FontTableProperty))
+        f.setProperty(kept::DefaultFontProperty, defaultFont);
     QByteArray parts = documentWords;
     parts.append(documentParts);
     if (!parts.isEmpty())

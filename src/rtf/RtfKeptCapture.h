@@ -64,6 +64,7 @@ public:
     void keepDocumentWord(QByteArrayView word, bool hasParam, int param);
     void keepTable(kept::Property table, QByteArrayView piece);
     void setCodePage(int codePage) { documentCodePage = codePage; }
+    void setDefaultFont(int number) { defaultFont = number; }
     void noteSetting(QByteArrayView word, bool hasParam, int param);
 
     // The section being read; taken by the paragraph that starts it.
@@ -106,6 +107,7 @@ private:
     QByteArray pendingSection;
     std::vector<QByteArray> sections;
     int documentCodePage = 1252;
+    int defaultFont = -1;
     std::unordered_map<int, QByteArray> tables;
     std::vector<QByteArray> extras{QByteArray()};
     std::unordered_map<QByteArray, int> extraIds;

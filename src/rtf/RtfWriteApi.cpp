@@ -11,8 +11,9 @@
 namespace rtf {
 namespace {
 constexpr kept::Property tableProperties[] = {
-    kept::FontTableProperty, kept::ColorTableProperty,        kept::StyleSheetProperty,
-    kept::ListTableProperty, kept::ListOverrideTableProperty, kept::CodePageProperty,
+    kept::FontTableProperty,   kept::ColorTableProperty,        kept::StyleSheetProperty,
+    kept::ListTableProperty,   kept::ListOverrideTableProperty, kept::CodePageProperty,
+    kept::DefaultFontProperty,
 };
 } // namespace
 

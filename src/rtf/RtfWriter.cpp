@@ -60,7 +60,10 @@ RtfWriter::RtfWriter(const QTextDocument& document, const QTextDocument* imageSo
     if (font.pointSizeF() > 0)
         defaultHalfPoints = qRound(font.pointSizeF() * 2);
     readKeptTables();
-    fontIndex(defaultFamily);
+    // A document of ours names its default font first; one that was read keeps its table as
+    // it was, and gains that font only if some text of it is in the font.
+    if (fonts.empty())
+        fontIndex(defaultFamily);
 }
 
 void RtfWriter::readKeptTables()
@@ -129,7 +132,7 @@ QByteArray RtfWriter::header()
     using namespace kept;
     QByteArray h = QByteArrayLiteral("{\\rtf1\\ansi");
     appendControl(h, "\\ansicpg", codePage);
-    appendControl(h, "\\deff", fontIndexes.value(defaultFamily));
+    appendControl(h, "\\deff", defaultFontIndex());
     h.append("\\uc1\n{\\fonttbl");
     for (const Font& font : fonts) {
         if (!font.rtf.isEmpty()) {
@@ -546,7 +549,7 @@ void RtfWriter::writeListMarker(const QTextBlock& block, QTextList* list)
     appendControl(out, "\\ls", listIndex(list));
     appendControl(out, "\\ilvl", qBound(0, format.indent() - 1, 8));
     out.append("{\\listtext");
-    appendControl(out, "\\f", fontIndexes.value(defaultFamily));
+    appendControl(out, "\\f", fontIndex(defaultFamily));
     appendControl(out, "\\fs", defaultHalfPoints);
     out.append(' ');
     if (isBullet(format.style()))
@@ -742,6 +745,20 @@ const QByteArray& RtfWriter::paragraphControls(int formatIndex)
         c.append("\\pagebb");
     paragraphReady[formatIndex] = true;
     return c;
+}
+
+int RtfWriter::defaultFontIndex()
+{
+    // Every run of ours names its font; only kept parts rely on \deff (through \plain), and
+    // they were written against the document's own.
+    const QTextFrameFormat tables = resources.rootFrame()->frameFormat();
+    if (tables.hasProperty(kept::DefaultFontProperty)) {
+        const int number = tables.intProperty(kept::DefaultFontProperty);
+        if (std::any_of(fonts.begin(), fonts.end(),
+                        [number](const Font& font) { return font.number == number; }))
+            return number;
+    }
+    return fontIndex(defaultFamily);
 }
 
 int RtfWriter::fontIndex(const QString& family)

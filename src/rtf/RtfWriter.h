@@ -85,6 +85,7 @@ private:
     const QByteArray& paragraphControls(int formatIndex);
     const Picture* picture(const QString& name);
     int fontIndex(const QString& family);
+    int defaultFontIndex();
     int colourIndex(const QColor& colour);
     int listIndex(QTextList* list);
     QByteArray header();
