@@ -47,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         broken("what we wrote is not readable", QString::fromLatin1(written),
                QStringLiteral("error %1").arg(int(again.error)));
     const QStringList expected = rtftest::dumpDocument(first);
-    const QStringList actual = rtftest::dumpDocument(second);
+    const QStringList actual =
+        rtftest::withoutAddedTableEntries(expected, rtftest::dumpDocument(second));
     if (expected != actual) {
         qsizetype i = 0;
         while (i < qMin(expected.size(), actual.size()) && expected[i] == actual[i])

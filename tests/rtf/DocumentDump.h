@@ -4,6 +4,9 @@
 // with every property of its block format and of each fragment's char format (the kept parts
 // of rtf/KeptParts.h among them), every frame's and table's format, and the root frame's.
 // Used by the round-trip test and the round-trip fuzz target, so it needs no QtTest.
+#include "rtf/KeptParts.h"
+#include "rtf/KeptRtf.h"
+
 #include <QBrush>
 #include <QDataStream>
 #include <QImage>
@@ -105,9 +108,46 @@ inline QString dumpFormat(const QTextFormat& f, const QTextDocument& doc, int de
     return out.join(u' ');
 }
 
+// The font and colour tables kept from the file, one line per entry: the writer starts from
+// them and appends what its own text needs, so a second read may hold more of these lines.
+inline void dumpTables(QTextFrameFormat& root, QStringList& out)
+{
+    using namespace rtf::kept;
+    const int codePage =
+        root.hasProperty(CodePageProperty) ? root.intProperty(CodePageProperty) : 1252;
+    for (const auto& font :
+         rtf::keptrtf::fontEntries(root.property(FontTableProperty).toByteArray(), codePage))
+        out << QStringLiteral("table font %1 %2 %3")
+                   .arg(font.number)
+                   .arg(font.name, QString::fromLatin1(font.rtf));
+    int index = 0;
+    for (const auto& colour :
+         rtf::keptrtf::colourEntries(root.property(ColorTableProperty).toByteArray()))
+        out << QStringLiteral("table colour %1 %2")
+                   .arg(index++)
+                   .arg(QString::fromLatin1(colour.rtf));
+    if (root.hasProperty(DefaultFontProperty))
+        out << QStringLiteral("table default font %1").arg(root.intProperty(DefaultFontProperty));
+    for (const int p : {FontTableProperty, ColorTableProperty, DefaultFontProperty})
+        root.clearProperty(p);
+}
+
+// What a second read holds beyond the first that is only the writer's additions to the tables.
+inline QStringList withoutAddedTableEntries(const QStringList& first, QStringList second)
+{
+    second.removeIf([&](const QString& line) {
+        return line.startsWith(QLatin1String("table ")) && !first.contains(line);
+    });
+    return second;
+}
+
 inline void dumpFrame(const QTextFrame* frame, const QTextDocument& doc, QStringList& out)
 {
-    QString line = QStringLiteral("frame %1").arg(dumpFormat(frame->frameFormat(), doc, 1));
+    QTextFrameFormat format = frame->frameFormat();
+    QStringList tables;
+    if (frame == doc.rootFrame())
+        dumpTables(format, tables);
+    QString line = QStringLiteral("frame %1").arg(dumpFormat(format, doc, 1));
     if (auto* table = qobject_cast<const QTextTable*>(frame)) {
         line += QStringLiteral(" table %1x%2").arg(table->rows()).arg(table->columns());
         for (int r = 0; r < table->rows(); ++r) {
@@ -123,7 +163,7 @@ inline void dumpFrame(const QTextFrame* frame, const QTextDocument& doc, QString
             }
         }
     }
-    out << line;
+    out << line << tables;
     for (const QTextFrame* child : frame->childFrames())
         dumpFrame(child, doc, out);
 }

@@ -112,7 +112,8 @@ void TestRtfStability::readWriteRead()
     if (!readTwice(path, first, second))
         return;
     const QStringList expected = rtftest::dumpDocument(first);
-    const QStringList actual = rtftest::dumpDocument(second);
+    const QStringList actual =
+        rtftest::withoutAddedTableEntries(expected, rtftest::dumpDocument(second));
     QVERIFY2(actual == expected, qPrintable(firstDifference(expected, actual)));
 }
 
