@@ -128,7 +128,10 @@ inline void dumpTables(QTextFrameFormat& root, QStringList& out)
                    .arg(QString::fromLatin1(colour.rtf));
     if (root.hasProperty(DefaultFontProperty))
         out << QStringLiteral("table default font %1").arg(root.intProperty(DefaultFontProperty));
-    for (const int p : {FontTableProperty, ColorTableProperty, DefaultFontProperty})
+    // Kept or not, 1252 is what a reader assumes.
+    out << QStringLiteral("code page %1").arg(codePage);
+    for (const int p :
+         {FontTableProperty, ColorTableProperty, DefaultFontProperty, CodePageProperty})
         root.clearProperty(p);
 }
 
