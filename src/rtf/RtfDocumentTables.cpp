@@ -205,11 +205,20 @@ void paragraphStyle(Parser& p, const Word& w)
         p.prologue.replay(p);
 }
 
-void otherStyle(Parser& p, const Word&)
+void otherStyle(Parser& p, const Word& w)
 {
+    GroupState& s = p.state.top();
     // A character or table style sheet entry is not a paragraph style.
-    if (p.state.top().dest == Dest::StyleEntry)
-        p.state.top().styleNumber = -1;
+    if (s.dest == Dest::StyleEntry) {
+        s.styleNumber = -1;
+        return;
+    }
+    // A run's character style (arg 1: \csN) is kept with the run, so that it names its style
+    // again when written back.
+    if (w.arg == 1 && w.hasParam && s.dest == Dest::Body) {
+        CharState& c = p.state.changeChars();
+        c.extra = p.kept.withKeptWord(c.extra, KeptCapture::characterStyleWord, true, w.param);
+    }
 }
 
 void fontTableText(Parser& p, QByteArrayView bytes)

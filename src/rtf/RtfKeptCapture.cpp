@@ -453,7 +453,9 @@ int KeptCapture::withKeptWord(int extra, int word, bool hasParam, int param)
     const auto found = extraSteps.find(key);
     if (found != extraSteps.end())
         return found->second;
-    const char* name = word == styleWord ? "s" : keptWordNames()[size_t(word)].first;
+    const char* name = word == styleWord            ? "s"
+                       : word == characterStyleWord ? "cs"
+                                                    : keptWordNames()[size_t(word)].first;
     const int id = withWord(extra, name, hasParam, param);
     extraSteps.emplace(key, id);
     return id;

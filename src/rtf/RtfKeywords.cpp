@@ -109,7 +109,7 @@ Map makeMap()
         {"green", in(colorTable, d::colorComponent, 1)},
         {"blue", in(colorTable, d::colorComponent, 2)},
         {"s", word(d::paragraphStyle)},
-        {"cs", word(d::otherStyle)},
+        {"cs", word(d::otherStyle, 1)},
         {"ds", word(d::otherStyle)},
         {"ts", word(d::otherStyle)},
         {"listid", in(list | listOverride, l::listId)},

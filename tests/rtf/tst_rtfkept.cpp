@@ -745,6 +745,7 @@ void TestRtfKept::keptPartRoundTrip_data()
         "\\brdrb\\brdrs\\brdrw10\\brdrcf1", "", "Prima");
     row("paragraph style", "", "\\s1\\qc\\b Prima dopo", "\\pard\\s1\\plain\\qc", "", "Prima");
     row("character controls", "", "Prima {\\lang1040\\expnd2 parola} dopo", "\\lang1040\\expnd2");
+    row("character style", "", "Prima {\\cs10\\b parola} dopo", "\\cs10");
 }
 
 void TestRtfKept::keptPartRoundTrip()
