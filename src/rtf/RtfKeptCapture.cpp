@@ -676,6 +676,8 @@ void closeKept(Parser& p, const GroupState& closed)
         });
         const qsizetype start = k.noteStart >= 0 ? k.noteStart : closed.start;
         QByteArray whole = k.slice(start, closed.start).toByteArray() + piece;
+        if (k.noteStart >= 0)
+            whole.append(QByteArray(k.noteOpenGroups, '}'));
         const QString label = k.noteLabel.isEmpty() ? k.nextNoteLabel(endnote) : k.noteLabel;
         addMarker(p, endnote ? kept::MarkerKind::Endnote : kept::MarkerKind::Footnote, whole, label,
                   k.plainText(content));
@@ -737,18 +739,34 @@ void openKept(Parser& p, KeptDestination kind)
     KeptCapture& k = p.kept;
     if (kind == K::Note) {
         // The mark before the note goes with it: \chftn for a number the document counts, or
-        // a few characters of text in a group of their own for an explicit mark.
+        // a few characters of raised text for an explicit mark, in a group of their own or
+        // in the group the note stands in.
         const KeptCapture::BodyGroup& last = k.lastBodyGroup;
+        const GroupState* around = inDocumentGroup ? nullptr : p.state.parent();
+        const auto shortMark = [&](int textAt) {
+            return p.paragraphText() > textAt && p.paragraphText() - textAt <= 8;
+        };
         if (k.noteReference >= 0) {
             k.noteStart = k.noteReference;
         } else if (last.raised && last.serial == p.paragraphSerial() &&
-                   last.textEnd == p.paragraphText() && last.textEnd > last.textAt &&
-                   last.textEnd - last.textAt <= 8 && last.end <= s.start &&
-                   onlySpaceBetween(k.slice(last.end, s.start))) {
+                   last.textEnd == p.paragraphText() && shortMark(last.textAt) &&
+                   last.end <= s.start && onlySpaceBetween(k.slice(last.end, s.start))) {
             k.noteStart = last.start;
             k.noteLabel = p.takeTextFrom(last.textAt);
+        } else if (around && around->dest == Dest::Body && around->chars.vertical > 0 &&
+                   around->serialAt == p.paragraphSerial() && shortMark(around->textAt) &&
+                   !k.slice(around->start + 1, s.start).contains('{')) {
+            k.noteStart = around->start;
+            k.noteLabel = p.takeTextFrom(around->textAt);
         }
         k.noteReference = -1;
+        // A mark whose group holds the note is closed with the note's part, so that the part
+        // is whole; what follows the note in that group is read as text of its own.
+        k.noteOpenGroups = 0;
+        if (k.noteStart >= 0) {
+            for (const GroupState& g : p.state.all())
+                k.noteOpenGroups += &g != &s && g.start >= k.noteStart ? 1 : 0;
+        }
     }
     if (kind != K::CommentPart && kind != K::Comment)
         flushComment(p);

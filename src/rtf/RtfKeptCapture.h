@@ -133,6 +133,7 @@ public:
     BodyGroup lastBodyGroup;
     qsizetype noteReference = -1; // where an automatic mark's \chftn (or its group) starts
     qsizetype noteStart = -1;     // of the open note with its mark
+    int noteOpenGroups = 0;       // groups open around the note that opened after its start
     QString noteLabel;
     QByteArray paragraphPieces; // groups that came before the paragraph's text: kept with it
     qsizetype commentStart = -1;

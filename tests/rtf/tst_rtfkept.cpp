@@ -718,6 +718,11 @@ void TestRtfKept::keptPartRoundTrip_data()
         "{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} {\\f2\\cf1 Nota.}}");
     row("footnote with its own mark", "", "Prima{\\super *}{\\footnote\\pard * Nota.}dopo",
         "{\\super *}{\\footnote\\pard * Nota.}");
+    row("footnote inside its mark's group", "", "Prima{\\super\\chftn{\\footnote\\pard Nota.}}dopo",
+        "{\\super\\chftn{\\footnote\\pard Nota.}}");
+    row("footnote inside its own mark's group", "",
+        "Prima{\\cs10\\super *{\\footnote\\pard{\\super *} Nota.}}dopo",
+        "{\\cs10\\super *{\\footnote\\pard{\\super *} Nota.}}");
     row("endnote", "", "Prima{\\super\\chftn}{\\footnote\\ftnalt\\pard Fine.}dopo",
         "{\\super\\chftn}{\\footnote\\ftnalt\\pard Fine.}");
     row("comment", "",
@@ -783,7 +788,9 @@ void TestRtfKept::notesNumberedAndShown()
     QVERIFY(rtf::readInto(doc, fixture("\\ftnstart3\\ftnnruc",
                                        "Uno{\\super\\chftn}{\\footnote\\pard Prima nota.}"
                                        " due{\\super\\chftn}{\\footnote\\pard Seconda.}"
-                                       " tre{\\super \\'86}{\\footnote\\pard Propria.}"))
+                                       " tre{\\super \\'86}{\\footnote\\pard Propria.}"
+                                       " quattro{\\super *{\\footnote\\pard Sua.}}"
+                                       " cinque{\\super\\chftn}{\\footnote\\pard Ultima.}"))
                 .ok());
     std::vector<QTextCharFormat> markers;
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
@@ -792,16 +799,21 @@ void TestRtfKept::notesNumberedAndShown()
                 markers.push_back(it.fragment().charFormat());
         }
     }
-    QCOMPARE(markers.size(), size_t(3));
+    QCOMPARE(markers.size(), size_t(5));
     QCOMPARE(markers[0].stringProperty(kept::MarkerLabelProperty), QStringLiteral("III"));
     QCOMPARE(markers[1].stringProperty(kept::MarkerLabelProperty), QStringLiteral("IV"));
     QCOMPARE(markers[2].stringProperty(kept::MarkerLabelProperty), QStringLiteral("\u2020"));
+    // A mark in the group that holds its note is the note's own too, and takes no number.
+    QCOMPARE(markers[3].stringProperty(kept::MarkerLabelProperty), QStringLiteral("*"));
+    QCOMPARE(markers[4].stringProperty(kept::MarkerLabelProperty), QStringLiteral("V"));
     QCOMPARE(markers[0].stringProperty(kept::MarkerToolTipProperty), QStringLiteral("Prima nota."));
-    QCOMPARE(rtftest::plainText(doc), QStringLiteral("Uno due tre"));
+    QCOMPARE(rtftest::plainText(doc), QStringLiteral("Uno due tre quattro cinque"));
     const std::vector<Note> found = notes(doc);
-    QCOMPARE(found.size(), size_t(3));
+    QCOMPARE(found.size(), size_t(5));
     QVERIFY(found[0].mark.isEmpty());
     QCOMPARE(found[2].mark, QStringLiteral("\u2020"));
+    QCOMPARE(found[3].mark, QStringLiteral("*"));
+    QVERIFY(found[4].mark.isEmpty());
 }
 
 void TestRtfKept::readSetupSurvivesRoundTrip()
