@@ -573,11 +573,19 @@ void shift(model::Container& items, const Offsets& by)
     }
 }
 
+// The text of a shape's text box, or of an old drawing object's.
+std::optional<keptrtf::Group> textBoxText(const QByteArray& piece)
+{
+    const std::vector<keptrtf::Group> groups = keptrtf::topGroups(piece);
+    const bool drawing = !groups.empty() && groups.front().destination == "do";
+    return keptrtf::findGroup(piece, drawing ? "dptxbxtext" : "shptxt");
+}
+
 // A text box's paragraphs, read as a document of their own with the document's tables, put
 // into the document being read.
 bool showTextBox(Parser& p, const QByteArray& piece)
 {
-    const std::optional<keptrtf::Group> text = keptrtf::findGroup(piece, "shptxt");
+    const std::optional<keptrtf::Group> text = textBoxText(piece);
     if (!text || p.tableLevel() > 0 || textBoxDepth >= maxTextBoxDepth)
         return false;
     const QByteArrayView content = keptrtf::groupContent(piece, *text);

@@ -117,6 +117,7 @@ private slots:
     void notesNumberedAndShown();
     void readSetupSurvivesRoundTrip();
     void copiedNoteAndCommentPastedOnce();
+    void textBoxShownAndWrittenBack_data();
     void textBoxShownAndWrittenBack();
     void rangesAcrossTableCells();
     void sectionAfterTableOrTextBox_data();
@@ -879,11 +880,32 @@ void TestRtfKept::copiedNoteAndCommentPastedOnce()
     QCOMPARE(rtftest::plainText(target), QStringLiteral("InizioUno  due  tre"));
 }
 
+void TestRtfKept::textBoxShownAndWrittenBack_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("textGroup");   // the group that holds the box's text
+    QTest::addColumn<QByteArray>("shapeBefore"); // a property of the shape before its text
+    QTest::addColumn<QByteArray>("shapeAfter");  // what closes the shape after its text
+    QTest::newRow("shape") << QByteArray("Prima{\\shp{\\*\\shpinst\\shpleft0{\\sp{\\sn shapeType}"
+                                         "{\\sv 202}}{\\shptxt \\pard {\\f2\\cf1 Nella casella}"
+                                         "\\par}}}dopo")
+                           << QByteArray("{\\shptxt ")
+                           << QByteArray("{\\sp{\\sn shapeType}{\\sv 202}}") << QByteArray("}}}");
+    QTest::newRow("drawing object")
+        << QByteArray(
+               "Prima{\\*\\do\\dobxcolumn\\dptxbx{\\dptxbxtext \\pard {\\f2\\cf1 Nella casella}"
+               "\\par}\\dpx0\\dpxsize2880\\dpysize1440}dopo")
+        << QByteArray("{\\dptxbxtext ") << QByteArray("\\dobxcolumn\\dptxbx")
+        << QByteArray("}\\dpx0\\dpxsize2880\\dpysize1440}");
+}
+
 void TestRtfKept::textBoxShownAndWrittenBack()
 {
-    const QByteArray rtf =
-        fixture("", "Prima{\\shp{\\*\\shpinst\\shpleft0{\\sp{\\sn shapeType}{\\sv 202}}"
-                    "{\\shptxt \\pard {\\f2\\cf1 Nella casella}\\par}}}dopo");
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, textGroup);
+    QFETCH(QByteArray, shapeBefore);
+    QFETCH(QByteArray, shapeAfter);
+    const QByteArray rtf = fixture("", body);
     QTextDocument doc;
     QVERIFY(rtf::readInto(doc, rtf).ok());
     // Shown after the paragraph it is anchored in, in a frame of its own (which Qt follows
@@ -895,9 +917,9 @@ void TestRtfKept::textBoxShownAndWrittenBack()
              QColor(255, 0, 0));
     const QByteArray written = rtf::write(doc);
     const qsizetype text = written.indexOf("Nella casella");
-    QVERIFY(written.lastIndexOf("{\\shptxt ", text) > written.indexOf("dopo"));
-    QVERIFY(written.indexOf("{\\sp{\\sn shapeType}{\\sv 202}}") < text);
-    QVERIFY(written.indexOf("}}}", text) > text);
+    QVERIFY(written.lastIndexOf(textGroup, text) > written.indexOf("dopo"));
+    QVERIFY(written.indexOf(shapeBefore) < text);
+    QVERIFY(written.indexOf(shapeAfter, text) > text);
     QTextDocument back;
     QVERIFY(rtf::readInto(back, written).ok());
     QCOMPARE(rtftest::plainText(back), rtftest::plainText(doc));
