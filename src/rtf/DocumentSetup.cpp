@@ -253,12 +253,11 @@ std::vector<Note> notes(const QTextDocument& doc)
             Note note;
             note.endnote = kind == kept::MarkerKind::Endnote;
             qsizetype noteStart = piece.size();
-            for (const keptrtf::Group& group : keptrtf::topGroups(piece)) {
-                if (group.destination == "footnote") {
-                    noteStart = group.begin;
-                    note.content = standalone.of(keptrtf::groupContent(piece, group));
-                    break;
-                }
+            // The note's group stands inside the reference's own ({\super \chftn{\*\footnote
+            // …}}), not necessarily at the piece's top.
+            if (const auto group = keptrtf::findGroup(piece, "footnote")) {
+                noteStart = group->begin;
+                note.content = standalone.of(keptrtf::groupContent(piece, *group));
             }
             // A mark the document numbers is \chftn; any other mark is the note's own.
             const QByteArrayView reference = QByteArrayView(piece).first(noteStart);

@@ -109,6 +109,8 @@ private slots:
     void pasteMergesTables();
     void pageSetupFromKeptParts();
     void notesAndFields();
+    void noteTextRead_data();
+    void noteTextRead();
     void plainTextOfPiece();
     void hostileThroughSave_data();
     void hostileThroughSave();
@@ -639,6 +641,38 @@ void TestRtfKept::notesAndFields()
     at.setPosition(doc.characterCount() - 1);
     QCOMPARE(fieldInstruction(at.charFormat()), QStringLiteral(" PAGE "));
     QCOMPARE(fieldInstruction(QTextCharFormat()), QString());
+}
+
+void TestRtfKept::noteTextRead_data()
+{
+    QTest::addColumn<QByteArray>("reference");
+    QTest::addColumn<bool>("endnote");
+    QTest::newRow("note after its mark")
+        << QByteArray("{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} Testo della nota.}")
+        << false;
+    QTest::newRow("note inside its mark's group")
+        << QByteArray("{\\cs17\\super\\chftn{\\footnote\\pard{\\cs17\\super\\chftn} Testo "
+                      "della nota.}}")
+        << false;
+    QTest::newRow("endnote inside its mark's group")
+        << QByteArray("{\\super\\chftn{\\*\\footnote\\ftnalt\\pard{\\super\\chftn} Testo della "
+                      "nota.}}")
+        << true;
+}
+
+void TestRtfKept::noteTextRead()
+{
+    QFETCH(QByteArray, reference);
+    QFETCH(bool, endnote);
+    QTextDocument doc;
+    QVERIFY(rtf::readInto(doc, "{\\rtf1\\ansi Prima" + reference + " dopo.\\par}").ok());
+    const std::vector<Note> found = notes(doc);
+    QCOMPARE(found.size(), size_t(1));
+    QCOMPARE(found[0].endnote, endnote);
+    QVERIFY(found[0].mark.isEmpty());
+    QTextDocument content;
+    QVERIFY(rtf::readInto(content, found[0].content).ok());
+    QCOMPARE(content.toPlainText().trimmed(), QStringLiteral("Testo della nota."));
 }
 
 void TestRtfKept::plainTextOfPiece()
