@@ -22,6 +22,11 @@ QStringList instructionWords(const QString& instruction)
     bool inWord = false;
     for (const QChar c : instruction) {
         if (c == u'"') {
+            // A quote opens a word of its own even right after a switch (\@"dd/MM/yyyy").
+            if (!quoted && inWord) {
+                words << word;
+                word.clear();
+            }
             quoted = !quoted;
             inWord = true;
             continue;

@@ -35,6 +35,8 @@ void FieldsTest::results_data()
                                    << "3";
     QTest::newRow("date in its picture") << "DATE \\@ \"dd/MM/yyyy\""
                                          << "05/03/2024";
+    QTest::newRow("date picture right after its switch") << "DATE \\@\"dd/MM/yyyy\""
+                                                         << "05/03/2024";
     QTest::newRow("date and time with quoted text")
         << "DATE \\@ \"d MMMM yyyy 'ore' HH:mm\""
         << QLocale().toString(QDate(2024, 3, 5), "d MMMM yyyy") + " ore 14:07";
