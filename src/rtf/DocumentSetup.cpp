@@ -283,9 +283,15 @@ QString fieldInstruction(const QTextCharFormat& format)
     return format.stringProperty(kept::FieldInstructionProperty);
 }
 
-bool isHidden(const QTextCharFormat&)
+bool isHidden(const QTextCharFormat& format)
 {
-    return false;
+    // Hidden text and comments are kept as markers, so no visible run is ever hidden; the
+    // markers of both print nothing.
+    if (format.objectType() != kept::markerObjectType)
+        return false;
+    const auto kind = kept::MarkerKind(format.intProperty(kept::MarkerKindProperty));
+    return kind == kept::MarkerKind::Hidden || kind == kept::MarkerKind::Annotation ||
+           kind == kept::MarkerKind::AnnotationStart || kind == kept::MarkerKind::AnnotationEnd;
 }
 
 } // namespace rtf

@@ -110,6 +110,8 @@ private slots:
     void pageSetupFromKeptParts();
     void notesAndFields();
     void noteTextRead_data();
+    void notPrinted_data();
+    void notPrinted();
     void noteTextRead();
     void plainTextOfPiece();
     void hostileThroughSave_data();
@@ -673,6 +675,30 @@ void TestRtfKept::noteTextRead()
     QTextDocument content;
     QVERIFY(rtf::readInto(content, found[0].content).ok());
     QCOMPARE(content.toPlainText().trimmed(), QStringLiteral("Testo della nota."));
+}
+
+void TestRtfKept::notPrinted_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("hidden");
+    using K = kept::MarkerKind;
+    QTest::newRow("hidden text") << int(K::Hidden) << true;
+    QTest::newRow("comment") << int(K::Annotation) << true;
+    QTest::newRow("start of a comment's range") << int(K::AnnotationStart) << true;
+    QTest::newRow("end of a comment's range") << int(K::AnnotationEnd) << true;
+    QTest::newRow("footnote") << int(K::Footnote) << false;
+    QTest::newRow("endnote") << int(K::Endnote) << false;
+    QTest::newRow("object") << int(K::Object) << false;
+}
+
+void TestRtfKept::notPrinted()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, hidden);
+    QCOMPARE(isHidden(markerFormat(kept::MarkerKind(kind), "{\\v x}")), hidden);
+    QTextCharFormat text;
+    text.setProperty(kept::MarkerKindProperty, kind);
+    QVERIFY(!isHidden(text)); // only a marker is one
 }
 
 void TestRtfKept::plainTextOfPiece()
