@@ -82,6 +82,21 @@ bool markBefore(const pdftext::Page& page, const QString& word, const QString& m
     return false;
 }
 
+// The mark stands just right of the word, raised above its baseline.
+bool markAfter(const pdftext::Page& page, const QString& word, const QString& mark)
+{
+    const pdftext::Word* w = page.find(word);
+    if (!w)
+        return false;
+    for (const pdftext::Word& m : page.words) {
+        if (m.text == mark && m.box.left() >= w->box.right() - 0.5 &&
+            m.box.left() - w->box.right() < 3 && qAbs(m.box.top() - w->box.top()) < 3 &&
+            m.box.bottom() < w->box.bottom() - 2)
+            return true;
+    }
+    return false;
+}
+
 rtf::DocumentSetup setupOf(const rtf::PageGeometry& page)
 {
     rtf::DocumentSetup setup;
@@ -112,6 +127,7 @@ private slots:
     void footnoteOnPageOfItsReference();
     void endnotesAfterTheText();
     void hiddenTextIsNotPrinted();
+    void referenceMarksNumberedPerPage();
     void tableRowsAreNotSplit();
     void senselessGeometryFallsBack_data();
     void senselessGeometryFallsBack();
@@ -437,6 +453,35 @@ void PaginatorTest::hiddenTextIsNotPrinted()
     const auto pdf = exportPdf(doc, setupOf({}));
     QCOMPARE(int(pdf.size()), 1);
     QCOMPARE(pdf[0].text(), QStringLiteral("Visibile ancora"));
+}
+
+void PaginatorTest::referenceMarksNumberedPerPage()
+{
+    QByteArray body;
+    for (int page = 1; page <= 3; ++page) {
+        body += "Alfa{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} Prima nota.} e "
+                "Beta{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} Seconda nota.} "
+                "sul foglio " +
+                QByteArray::number(page) + ".\\page ";
+    }
+    QTextDocument doc;
+    QVERIFY(rtf::readInto(doc, rtfText("\\ftnrstpg " + body)).ok());
+    const QString file = path(QStringLiteral("marks.pdf"));
+    pages::PrintOptions options;
+    options.now = testOptions().now;
+    QCOMPARE(
+        pages::writePdfFile(file, doc, rtf::documentSetup(doc), rtf::notes(doc), options).result,
+        pages::PrintResult::Printed);
+    const auto pdf = pdftext::read(file);
+    QCOMPARE(int(pdf.size()), 3);
+    for (const pdftext::Page& page : pdf) {
+        QVERIFY2(markAfter(page, QStringLiteral("Alfa"), QStringLiteral("1")),
+                 qPrintable(page.text()));
+        QVERIFY2(markAfter(page, QStringLiteral("Beta"), QStringLiteral("2")),
+                 qPrintable(page.text()));
+        QVERIFY(markBefore(page, QStringLiteral("Prima"), QStringLiteral("1")));
+        QVERIFY(markBefore(page, QStringLiteral("Seconda"), QStringLiteral("2")));
+    }
 }
 
 void PaginatorTest::tableRowsAreNotSplit()
