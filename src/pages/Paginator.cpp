@@ -30,8 +30,9 @@ constexpr int separatorBelow = 60;  // twips between the separator and the first
 constexpr int separatorLength = 2880;
 constexpr int separatorWidth = 10;
 constexpr int maxPageNumber = 1000000000;
-// Marks of notes numbered per page are filled in from a first layout and laid out again; a
-// number that gets longer can move text to another page, so a few rounds settle it.
+// Page fields in the text and marks of notes numbered per page are filled in from a first
+// layout and laid out again; a number that gets longer can move text to another page, so a few
+// rounds settle it.
 constexpr int layoutRounds = 3;
 
 int kindIndex(rtf::HeaderFooterKind kind)
@@ -110,6 +111,7 @@ struct SectionData
     std::array<std::shared_ptr<Part>, kinds> parts;
     std::vector<int> footnotes; // note numbers, in the order of their references
     std::vector<int> endnotes;
+    bool pageFields = false; // the body holds PAGE, NUMPAGES or SECTIONPAGES
 };
 
 struct NoteData
@@ -773,6 +775,16 @@ struct Paginator::Impl
         return values;
     }
 
+    // The page that shows the body's position.
+    int pageOf(const Flow& flow, int position) const
+    {
+        const auto after = std::upper_bound(flow.units.begin(), flow.units.end(), position,
+                                            [](int p, const Unit& unit) { return p < unit.start; });
+        const size_t unit =
+            after == flow.units.begin() ? 0 : size_t(after - flow.units.begin()) - 1;
+        return unit < flow.unitPages.size() ? flow.unitPages[unit] : 0;
+    }
+
     // Each reference mark in the text shows its note's printed number. True when any changed.
     bool labelReferences()
     {
@@ -794,15 +806,35 @@ struct Paginator::Impl
         return changed;
     }
 
+    // Page fields of the text and marks numbered per page, filled in from the pages as laid
+    // out. True when any text changed, and so the pages must be laid out again.
+    bool fillPageValues()
+    {
+        bool changed = false;
+        for (const Flow& flow : flows) {
+            if (flow.endnote || !sections[size_t(flow.section)].pageFields)
+                continue;
+            changed |=
+                fillFields(*flow.doc, options.fieldInstruction, FieldKind::Page,
+                           [&](int position) { return valuesOf(pageOf(flow, position)); }) > 0;
+        }
+        if (setup.footnotes.restart == rtf::NoteRestart::EachPage)
+            changed |= labelReferences();
+        for (NoteData& note : notes)
+            note.bodyPosition = note.reference.position();
+        return changed;
+    }
+
     bool layOutPages()
     {
+        for (SectionData& section : sections)
+            section.pageFields =
+                hasFields(*section.body, options.fieldInstruction, FieldKind::Page);
         labelReferences();
         for (int round = 1;; ++round) {
             if (!paginate())
                 return false;
-            // Marks numbered per page are known once the notes are on their pages.
-            if (round == layoutRounds || setup.footnotes.restart != rtf::NoteRestart::EachPage ||
-                !labelReferences())
+            if (round == layoutRounds || !fillPageValues())
                 return true;
             flows.clear();
             pages.clear();

@@ -109,6 +109,7 @@ void FieldsTest::fillKeepsOtherText()
     values.pages = 140;
     QCOMPARE(pages::fillFields(doc, lookup, pages::FieldKind::Page, values), 2);
     QCOMPARE(doc.toPlainText(), QStringLiteral("Pagina 12 di 140"));
+    QCOMPARE(pages::fillFields(doc, lookup, pages::FieldKind::Page, values), 0); // as they show
     QTextCursor at(&doc);
     at.setPosition(9);
     QCOMPARE(at.charFormat().fontWeight(), int(QFont::Bold));

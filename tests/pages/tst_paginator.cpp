@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
@@ -127,6 +128,7 @@ private slots:
     void footnoteOnPageOfItsReference();
     void endnotesAfterTheText();
     void hiddenTextIsNotPrinted();
+    void pageFieldsInTheText();
     void referenceMarksNumberedPerPage();
     void tableRowsAreNotSplit();
     void senselessGeometryFallsBack_data();
@@ -453,6 +455,46 @@ void PaginatorTest::hiddenTextIsNotPrinted()
     const auto pdf = exportPdf(doc, setupOf({}));
     QCOMPARE(int(pdf.size()), 1);
     QCOMPARE(pdf[0].text(), QStringLiteral("Visibile ancora"));
+}
+
+void PaginatorTest::pageFieldsInTheText()
+{
+    QTextDocument doc;
+    fill(doc, 60);
+    QTextCharFormat plain;
+    const auto insertField = [&](QTextCursor& cursor, const QString& instruction) {
+        QTextCharFormat format;
+        format.setAnchorHref(QStringLiteral("field:") + instruction);
+        cursor.insertText(QStringLiteral("0"), format);
+    };
+    for (int i = 0; i < 60; i += 3) {
+        QTextCursor cursor(doc.findBlockByNumber(i));
+        cursor.insertText(QStringLiteral("Foglio "), plain);
+        insertField(cursor, QStringLiteral("PAGE"));
+        cursor.insertText(QStringLiteral(" di "), plain);
+        insertField(cursor, QStringLiteral("NUMPAGES"));
+        cursor.insertText(QStringLiteral(" su "), plain);
+        insertField(cursor, QStringLiteral("SECTIONPAGES"));
+        cursor.insertText(QStringLiteral(" "), plain);
+    }
+    rtf::DocumentSetup setup = setupOf({});
+    setup.sections[0].pageNumberStart = 8; // page numbers that grow a digit on the way
+    const auto pdf = exportPdf(doc, setup);
+    QVERIFY(pdf.size() >= 4);
+    const int count = int(pdf.size());
+    static const QRegularExpression shown(QStringLiteral("Foglio (\\d+) di (\\d+) su (\\d+)"));
+    int fields = 0;
+    for (int i = 0; i < count; ++i) {
+        const QString text = pdf[size_t(i)].text();
+        QVERIFY(!text.contains(QStringLiteral("Foglio 0")));
+        for (auto it = shown.globalMatch(text); it.hasNext(); ++fields) {
+            const QRegularExpressionMatch m = it.next();
+            QCOMPARE(m.captured(1).toInt(), 8 + i);
+            QCOMPARE(m.captured(2).toInt(), count);
+            QCOMPARE(m.captured(3).toInt(), count);
+        }
+    }
+    QCOMPARE(fields, 20);
 }
 
 void PaginatorTest::referenceMarksNumberedPerPage()
