@@ -379,12 +379,13 @@ void TestConvert::pdfShowsTheDocumentsParts()
     QCOMPARE(r.exitCode, 0);
     const auto pdf = pdftext::read(output);
     QCOMPARE(int(pdf.size()), 3);
-    // The title page has its own header and no footer; the others the running ones.
+    // The title page has its own header and footer; the others the running ones.
     QVERIFY(pdf[0].has(QStringLiteral("Frontespizio del rapporto")));
+    QVERIFY2(pdf[0].has(QStringLiteral("Prima pagina 1")), qPrintable(pdf[0].text()));
     QVERIFY(!pdf[0].has(QStringLiteral("Intestazione")) && !pdf[0].has(QStringLiteral("Pagina")));
     for (int i = 1; i < 3; ++i) {
         const pdftext::Page& page = pdf[size_t(i)];
-        QVERIFY(!page.has(QStringLiteral("Frontespizio")));
+        QVERIFY(!page.has(QStringLiteral("Frontespizio")) && !page.has(QStringLiteral("Prima")));
         QVERIFY(page.has(QStringLiteral("Intestazione corrente")));
         QVERIFY2(page.has(QStringLiteral("Pagina %1 di 3").arg(i + 1)), qPrintable(page.text()));
     }
