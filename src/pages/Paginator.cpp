@@ -194,7 +194,9 @@ struct Paginator::Impl
     {
         doc.setDocumentMargin(0);
         doc.documentLayout()->setPaintDevice(device);
-        doc.documentLayout()->registerHandler(rtf::kept::markerObjectType, &markers);
+        // Once per layout: each registration connects the handler again.
+        if (doc.documentLayout()->handlerForObject(rtf::kept::markerObjectType) != &markers)
+            doc.documentLayout()->registerHandler(rtf::kept::markerObjectType, &markers);
         doc.setTextWidth(width);
     }
 
