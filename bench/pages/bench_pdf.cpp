@@ -124,7 +124,7 @@ int main(int argc, char** argv)
         // painting are.
         QFile big(QDir(dir).filePath(QStringLiteral("big.rtf")));
         QTextDocument doc;
-        if (big.open(QIODevice::ReadOnly) && rtf::readInto(doc, big.readAll()).ok) {
+        if (big.open(QIODevice::ReadOnly) && rtf::readInto(doc, big.readAll()).ok()) {
             const QString output = QDir(dir).filePath(QStringLiteral("qt-print.pdf"));
             QElapsedTimer clock;
             clock.start();

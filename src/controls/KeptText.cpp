@@ -60,35 +60,6 @@ void shadeRun(QPainter& painter, const QTextBlock& b, const QPointF& origin, Ran
 }
 } // namespace
 
-std::optional<MarkerKind> markerKind(const QTextCharFormat& format)
-{
-    if (format.objectType() != markerObjectType)
-        return std::nullopt;
-    const int kind = format.intProperty(MarkerKindProperty);
-    if (kind < int(MarkerKind::Footnote) || kind > int(MarkerKind::Other))
-        return MarkerKind::Other;
-    return MarkerKind(kind);
-}
-
-bool isInvisible(MarkerKind kind)
-{
-    switch (kind) {
-    case MarkerKind::Footnote:
-    case MarkerKind::Endnote:
-    case MarkerKind::Annotation:
-    case MarkerKind::Object:
-        return false;
-    case MarkerKind::BookmarkStart:
-    case MarkerKind::BookmarkEnd:
-    case MarkerKind::AnnotationStart:
-    case MarkerKind::AnnotationEnd:
-    case MarkerKind::Hidden:
-    case MarkerKind::Other:
-        break;
-    }
-    return true;
-}
-
 QTextCharFormat formatAt(const QTextDocument& doc, int pos)
 {
     const QTextBlock b = doc.findBlock(pos);

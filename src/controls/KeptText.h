@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pages/KeptMarkerHandler.h"
 #include "rtf/KeptParts.h"
 
 #include <QTextCharFormat>
@@ -14,10 +15,8 @@ class QTextDocument;
 // inline markers and of what kind, and which runs are the shown results of fields.
 namespace kepttext {
 
-// The marker's kind when the format is an inline marker's; an unknown kind counts as Other.
-std::optional<rtf::kept::MarkerKind> markerKind(const QTextCharFormat& format);
-// Bookmarks, comment ranges, hidden text and other kept groups: drawn as nothing, no width.
-bool isInvisible(rtf::kept::MarkerKind kind);
+using pages::isInvisible;
+using pages::markerKind;
 // The format of the character at pos; empty for a paragraph's end.
 QTextCharFormat formatAt(const QTextDocument& doc, int pos);
 bool isInvisibleMarkerAt(const QTextDocument& doc, int pos);

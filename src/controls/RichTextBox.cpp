@@ -1,7 +1,6 @@
 #include "RichTextBox.h"
 
 #include "ControlError.h"
-#include "KeptMarkerHandler.h"
 #include "KeptText.h"
 #include "RtfMimeData.h"
 #include "Twips.h"
@@ -170,7 +169,9 @@ int lastSelectedPosition(const QTextCursor& c)
 }
 } // namespace
 
-RichTextBox::RichTextBox(QWidget* parent) : QTextEdit(parent), markers(new KeptMarkerHandler(this))
+RichTextBox::RichTextBox(QWidget* parent)
+    : QTextEdit(parent), markers(new pages::KeptMarkerHandler(
+                             this, [this] { return palette().color(QPalette::Text); }))
 {
     setAcceptRichText(true);
     useLeftToRight(*document());

@@ -9,7 +9,9 @@
 #include <memory>
 #include <optional>
 
+namespace pages {
 class KeptMarkerHandler;
+}
 class QHelpEvent;
 class QPrinter;
 class RtfMimeData;
@@ -118,7 +120,7 @@ private:
     void applyCharState(TriState value, void (*set)(QTextCharFormat&, bool));
     void notifySelection();
 
-    KeptMarkerHandler* markers;
+    pages::KeptMarkerHandler* markers;
     bool snapping = false;
     bool movingByKey = false;
     int positionBeforeKey = -1;

@@ -22,6 +22,11 @@ QStringList instructionWords(const QString& instruction)
     bool inWord = false;
     for (const QChar c : instruction) {
         if (c == u'"') {
+            // A quote opens a word of its own even right after a switch (\@"dd/MM/yyyy").
+            if (!quoted && inWord) {
+                words << word;
+                word.clear();
+            }
             quoted = !quoted;
             inWord = true;
             continue;
@@ -191,6 +196,12 @@ QString fieldResult(const QString& instruction, const QString& stored, const Fie
 int fillFields(QTextDocument& doc, const FieldLookup& lookup, FieldKind kind,
                const FieldValues& values)
 {
+    return fillFields(doc, lookup, kind, [&values](int) { return values; });
+}
+
+int fillFields(QTextDocument& doc, const FieldLookup& lookup, FieldKind kind,
+               const std::function<FieldValues(int position)>& valuesAt)
+{
     const std::vector<FieldRun> runs = fieldRuns(doc, lookup);
     int filled = 0;
     // From the end, so that earlier positions stay valid.
@@ -200,9 +211,11 @@ int fillFields(QTextDocument& doc, const FieldLookup& lookup, FieldKind kind,
         QTextCursor cursor(&doc);
         cursor.setPosition(it->start);
         cursor.setPosition(it->end, QTextCursor::KeepAnchor);
-        const QString result = fieldResult(it->instruction, cursor.selectedText(), values);
-        if (result != cursor.selectedText())
-            cursor.insertText(result, it->format);
+        const QString result =
+            fieldResult(it->instruction, cursor.selectedText(), valuesAt(it->start));
+        if (result == cursor.selectedText())
+            continue;
+        cursor.insertText(result, it->format);
         ++filled;
     }
     return filled;

@@ -35,9 +35,13 @@ FieldKind fieldKind(const QString& instruction);
 QString fieldResult(const QString& instruction, const QString& stored, const FieldValues& values);
 
 // Replaces the shown text of every field of that kind in the document by its printed result,
-// keeping the text's format. Returns how many fields it replaced.
+// keeping the text's format. Returns how many fields now show another text.
 int fillFields(QTextDocument& doc, const FieldLookup& lookup, FieldKind kind,
                const FieldValues& values);
+
+// The same with values that depend on where the field stands (the page that shows it).
+int fillFields(QTextDocument& doc, const FieldLookup& lookup, FieldKind kind,
+               const std::function<FieldValues(int position)>& valuesAt);
 
 // True when the document holds a field of that kind.
 bool hasFields(const QTextDocument& doc, const FieldLookup& lookup, FieldKind kind);

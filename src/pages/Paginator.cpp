@@ -1,6 +1,8 @@
 #include "Paginator.h"
 
+#include "KeptMarkerHandler.h"
 #include "PageFormat.h"
+#include "rtf/KeptParts.h"
 #include "rtf/Rtf.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -28,6 +30,10 @@ constexpr int separatorBelow = 60;  // twips between the separator and the first
 constexpr int separatorLength = 2880;
 constexpr int separatorWidth = 10;
 constexpr int maxPageNumber = 1000000000;
+// Page fields in the text and marks of notes numbered per page are filled in from a first
+// layout and laid out again; a number that gets longer can move text to another page, so a few
+// rounds settle it.
+constexpr int layoutRounds = 3;
 
 int kindIndex(rtf::HeaderFooterKind kind)
 {
@@ -55,6 +61,7 @@ struct Flow
     int section = 0;
     bool endnote = false;
     std::vector<Unit> units;
+    std::vector<int> unitPages; // the page each unit starts on
 };
 
 // Part of a flow shown on a page: flow coordinates y0..y1 at pageY below the body's top.
@@ -104,6 +111,7 @@ struct SectionData
     std::array<std::shared_ptr<Part>, kinds> parts;
     std::vector<int> footnotes; // note numbers, in the order of their references
     std::vector<int> endnotes;
+    bool pageFields = false; // the body holds PAGE, NUMPAGES or SECTIONPAGES
 };
 
 struct NoteData
@@ -111,7 +119,8 @@ struct NoteData
     rtf::Note note;
     int section = 0;
     int bodyPosition = 0;
-    int number = 0; // of an automatic note; 0 for one with its own mark
+    QTextCursor reference; // in its section's body, before the reference mark
+    int number = 0;        // of an automatic note; 0 for one with its own mark
     QString shownMark;
     std::unique_ptr<QTextDocument> doc;
     qreal height = 0;
@@ -121,6 +130,8 @@ struct NoteData
 
 struct Paginator::Impl
 {
+    // Before the documents whose layouts draw markers with it.
+    KeptMarkerHandler markers{nullptr};
     rtf::DocumentSetup setup;
     std::vector<rtf::Note> sourceNotes;
     PrintOptions options;
@@ -179,14 +190,17 @@ struct Paginator::Impl
         return values;
     }
 
-    void prepare(QTextDocument& doc, qreal width) const
+    void prepare(QTextDocument& doc, qreal width)
     {
         doc.setDocumentMargin(0);
         doc.documentLayout()->setPaintDevice(device);
+        // Once per layout: each registration connects the handler again.
+        if (doc.documentLayout()->handlerForObject(rtf::kept::markerObjectType) != &markers)
+            doc.documentLayout()->registerHandler(rtf::kept::markerObjectType, &markers);
         doc.setTextWidth(width);
     }
 
-    std::unique_ptr<QTextDocument> readPart(const QByteArray& bytes) const
+    std::unique_ptr<QTextDocument> readPart(const QByteArray& bytes)
     {
         auto doc = std::make_unique<QTextDocument>();
         doc->setDefaultFont(working->defaultFont());
@@ -275,6 +289,8 @@ struct Paginator::Impl
             const auto after = std::upper_bound(starts.begin(), starts.end(), at);
             data.section = int(std::max<std::ptrdiff_t>(0, after - starts.begin() - 1));
             data.bodyPosition = at - starts[size_t(data.section)];
+            data.reference = QTextCursor(sections[size_t(data.section)].body);
+            data.reference.setPosition(data.bodyPosition);
             notes.push_back(std::move(data));
         }
     }
@@ -362,7 +378,7 @@ struct Paginator::Impl
         }
     }
 
-    std::unique_ptr<QTextDocument> noteDocument(const NoteData& note, qreal width) const
+    std::unique_ptr<QTextDocument> noteDocument(const NoteData& note, qreal width)
     {
         std::unique_ptr<QTextDocument> doc = readPart(note.note.content);
         QTextCursor cursor(doc.get());
@@ -374,12 +390,13 @@ struct Paginator::Impl
         return doc;
     }
 
-    // The footnote's document with the mark it has on this page.
-    qreal footnoteHeight(int n, const Page& page)
+    // The footnote's document with the mark it has on this page, after the page's notes and
+    // `before` more numbered notes that go on it with this one.
+    qreal footnoteHeight(int n, const Page& page, int before = 0)
     {
         NoteData& note = notes[size_t(n)];
         if (setup.footnotes.restart == rtf::NoteRestart::EachPage && note.note.mark.isEmpty()) {
-            int number = setup.footnotes.start;
+            int number = setup.footnotes.start + before;
             for (const int placed : page.footnotes)
                 number += notes[size_t(placed)].note.mark.isEmpty() ? 1 : 0;
             if (number != note.number || !note.doc) {
@@ -572,7 +589,8 @@ struct Paginator::Impl
         return slice;
     }
 
-    void placeUnit(int flowIndex, const Unit& unit, const std::vector<int>& unitNotes)
+    // Returns the page the unit starts on.
+    int placeUnit(int flowIndex, const Unit& unit, const std::vector<int>& unitNotes)
     {
         const Flow& flow = flows[size_t(flowIndex)];
         for (;;) {
@@ -586,8 +604,11 @@ struct Paginator::Impl
             qreal notesHeight = page.notesHeight;
             if (!unitNotes.empty() && page.footnotes.empty())
                 notesHeight += px(separatorAbove + separatorBelow + separatorWidth);
-            for (const int n : unitNotes)
-                notesHeight += footnoteHeight(n, page);
+            int numbered = 0;
+            for (const int n : unitNotes) {
+                notesHeight += footnoteHeight(n, page, numbered);
+                numbered += notes[size_t(n)].note.mark.isEmpty() ? 1 : 0;
+            }
             if (bottom + notesHeight <= page.bodyHeight + 0.01) {
                 if (extend)
                     page.slices.back().y1 = unit.bottom;
@@ -597,7 +618,7 @@ struct Paginator::Impl
                 page.notesHeight = notesHeight;
                 page.footnotes.insert(page.footnotes.end(), unitNotes.begin(), unitNotes.end());
                 page.hasContent = true;
-                return;
+                return int(pages.size()) - 1;
             }
             if (page.hasContent) {
                 newPage(flow.section);
@@ -607,6 +628,7 @@ struct Paginator::Impl
             // and what of them does not fit is clipped.
             page.notesHeight = std::min(notesHeight, page.bodyHeight / 2);
             page.footnotes.insert(page.footnotes.end(), unitNotes.begin(), unitNotes.end());
+            const int first = int(pages.size()) - 1;
             qreal at = unit.top;
             qreal room = page.bodyHeight - page.notesHeight;
             for (;;) {
@@ -615,7 +637,7 @@ struct Paginator::Impl
                 if (unit.bottom - at <= room) {
                     current.slices.push_back({flowIndex, at, unit.bottom, 0, -1, 0});
                     current.used = unit.bottom - at;
-                    return;
+                    return first;
                 }
                 current.slices.push_back(at == unit.top
                                              ? startSlice(flowIndex, unit, at + room, 0)
@@ -643,7 +665,8 @@ struct Paginator::Impl
             }
             if (unit.breakBefore && pages.back().hasContent)
                 newPage(flow.section);
-            placeUnit(flowIndex, unit, unitNotes);
+            const int page = placeUnit(flowIndex, unit, unitNotes);
+            flows[size_t(flowIndex)].unitPages.push_back(page);
         }
         // Notes whose reference lies past the last line go on the last page.
         for (; next < footnotes.size(); ++next) {
@@ -660,7 +683,7 @@ struct Paginator::Impl
         for (const int n : numbers) {
             endnoteDocs.push_back(
                 noteDocument(notes[size_t(n)], bodyWidth(sections[size_t(sectionIndex)].page)));
-            Flow flow{endnoteDocs.back().get(), sectionIndex, true, {}};
+            Flow flow{endnoteDocs.back().get(), sectionIndex, true, {}, {}};
             if (!collectUnits(flow))
                 return false;
             flows.push_back(std::move(flow));
@@ -674,7 +697,7 @@ struct Paginator::Impl
         for (size_t i = 0; i < sections.size(); ++i) {
             SectionData& section = sections[i];
             prepare(*section.body, bodyWidth(section.page));
-            Flow flow{section.body, int(i), false, {}};
+            Flow flow{section.body, int(i), false, {}, {}};
             if (!collectUnits(flow))
                 return false;
             startSection(int(i));
@@ -729,7 +752,7 @@ struct Paginator::Impl
     }
 
     void drawPart(QPainter& painter, const Part& part, const FieldValues& values, QPointF at,
-                  qreal height) const
+                  qreal height)
     {
         const QRectF clip(-at.x(), 0, px(1440 * 200), height);
         if (!part.pageFields) {
@@ -742,17 +765,91 @@ struct Paginator::Impl
         drawDocument(painter, *filled, at, clip);
     }
 
-    void paint(QPainter& painter, int index)
+    FieldValues valuesOf(int index) const
     {
         const Page& page = pages[size_t(index)];
-        const SectionData& section = sections[size_t(page.section)];
-        const rtf::PageGeometry& g = section.page;
         FieldValues values = fixedValues();
         values.page = page.number;
         values.pages = int(pages.size());
         values.sectionPages = int(std::count_if(
             pages.begin(), pages.end(), [&](const Page& p) { return p.section == page.section; }));
-        values.pageFormat = section.setup.pageNumberFormat;
+        values.pageFormat = sections[size_t(page.section)].setup.pageNumberFormat;
+        return values;
+    }
+
+    // The page that shows the body's position.
+    int pageOf(const Flow& flow, int position) const
+    {
+        const auto after = std::upper_bound(flow.units.begin(), flow.units.end(), position,
+                                            [](int p, const Unit& unit) { return p < unit.start; });
+        const size_t unit =
+            after == flow.units.begin() ? 0 : size_t(after - flow.units.begin()) - 1;
+        return unit < flow.unitPages.size() ? flow.unitPages[unit] : 0;
+    }
+
+    // Each reference mark in the text shows its note's printed number. True when any changed.
+    bool labelReferences()
+    {
+        bool changed = false;
+        for (NoteData& note : notes) {
+            note.bodyPosition = note.reference.position();
+            QTextCursor cursor = note.reference;
+            cursor.setPosition(note.bodyPosition);
+            cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+            const QTextCharFormat format = cursor.charFormat();
+            if (!cursor.hasSelection() || format.objectType() != rtf::kept::markerObjectType ||
+                format.stringProperty(rtf::kept::MarkerLabelProperty) == note.shownMark)
+                continue;
+            QTextCharFormat label;
+            label.setProperty(rtf::kept::MarkerLabelProperty, note.shownMark);
+            cursor.mergeCharFormat(label);
+            changed = true;
+        }
+        return changed;
+    }
+
+    // Page fields of the text and marks numbered per page, filled in from the pages as laid
+    // out. True when any text changed, and so the pages must be laid out again.
+    bool fillPageValues()
+    {
+        bool changed = false;
+        for (const Flow& flow : flows) {
+            if (flow.endnote || !sections[size_t(flow.section)].pageFields)
+                continue;
+            changed |=
+                fillFields(*flow.doc, options.fieldInstruction, FieldKind::Page,
+                           [&](int position) { return valuesOf(pageOf(flow, position)); }) > 0;
+        }
+        if (setup.footnotes.restart == rtf::NoteRestart::EachPage)
+            changed |= labelReferences();
+        for (NoteData& note : notes)
+            note.bodyPosition = note.reference.position();
+        return changed;
+    }
+
+    bool layOutPages()
+    {
+        for (SectionData& section : sections)
+            section.pageFields =
+                hasFields(*section.body, options.fieldInstruction, FieldKind::Page);
+        labelReferences();
+        for (int round = 1;; ++round) {
+            if (!paginate())
+                return false;
+            if (round == layoutRounds || !fillPageValues())
+                return true;
+            flows.clear();
+            pages.clear();
+            endnoteDocs.clear();
+        }
+    }
+
+    void paint(QPainter& painter, int index)
+    {
+        const Page& page = pages[size_t(index)];
+        const SectionData& section = sections[size_t(page.section)];
+        const rtf::PageGeometry& g = section.page;
+        const FieldValues values = valuesOf(index);
         const qreal left = bodyLeft(g, page.number);
         const qreal paperWidth = px(g.paperWidth);
 
@@ -814,7 +911,7 @@ bool Paginator::layout(QPagedPaintDevice& device)
     d->prepareBodies();
     d->readParts();
     d->numberNotes();
-    return d->paginate();
+    return d->layOutPages();
 }
 
 int Paginator::pageCount() const

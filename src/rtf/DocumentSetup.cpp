@@ -253,12 +253,11 @@ std::vector<Note> notes(const QTextDocument& doc)
             Note note;
             note.endnote = kind == kept::MarkerKind::Endnote;
             qsizetype noteStart = piece.size();
-            for (const keptrtf::Group& group : keptrtf::topGroups(piece)) {
-                if (group.destination == "footnote") {
-                    noteStart = group.begin;
-                    note.content = standalone.of(keptrtf::groupContent(piece, group));
-                    break;
-                }
+            // The note's group stands inside the reference's own ({\super \chftn{\*\footnote
+            // …}}), not necessarily at the piece's top.
+            if (const auto group = keptrtf::findGroup(piece, "footnote")) {
+                noteStart = group->begin;
+                note.content = standalone.of(keptrtf::groupContent(piece, *group));
             }
             // A mark the document numbers is \chftn; any other mark is the note's own.
             const QByteArrayView reference = QByteArrayView(piece).first(noteStart);
@@ -284,9 +283,15 @@ QString fieldInstruction(const QTextCharFormat& format)
     return format.stringProperty(kept::FieldInstructionProperty);
 }
 
-bool isHidden(const QTextCharFormat&)
+bool isHidden(const QTextCharFormat& format)
 {
-    return false;
+    // Hidden text and comments are kept as markers, so no visible run is ever hidden; the
+    // markers of both print nothing.
+    if (format.objectType() != kept::markerObjectType)
+        return false;
+    const auto kind = kept::MarkerKind(format.intProperty(kept::MarkerKindProperty));
+    return kind == kept::MarkerKind::Hidden || kind == kept::MarkerKind::Annotation ||
+           kind == kept::MarkerKind::AnnotationStart || kind == kept::MarkerKind::AnnotationEnd;
 }
 
 } // namespace rtf

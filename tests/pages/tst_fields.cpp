@@ -35,6 +35,8 @@ void FieldsTest::results_data()
                                    << "3";
     QTest::newRow("date in its picture") << "DATE \\@ \"dd/MM/yyyy\""
                                          << "05/03/2024";
+    QTest::newRow("date picture right after its switch") << "DATE \\@\"dd/MM/yyyy\""
+                                                         << "05/03/2024";
     QTest::newRow("date and time with quoted text")
         << "DATE \\@ \"d MMMM yyyy 'ore' HH:mm\""
         << QLocale().toString(QDate(2024, 3, 5), "d MMMM yyyy") + " ore 14:07";
@@ -107,6 +109,7 @@ void FieldsTest::fillKeepsOtherText()
     values.pages = 140;
     QCOMPARE(pages::fillFields(doc, lookup, pages::FieldKind::Page, values), 2);
     QCOMPARE(doc.toPlainText(), QStringLiteral("Pagina 12 di 140"));
+    QCOMPARE(pages::fillFields(doc, lookup, pages::FieldKind::Page, values), 0); // as they show
     QTextCursor at(&doc);
     at.setPosition(9);
     QCOMPARE(at.charFormat().fontWeight(), int(QFont::Bold));

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
@@ -82,6 +83,21 @@ bool markBefore(const pdftext::Page& page, const QString& word, const QString& m
     return false;
 }
 
+// The mark stands just right of the word, raised above its baseline.
+bool markAfter(const pdftext::Page& page, const QString& word, const QString& mark)
+{
+    const pdftext::Word* w = page.find(word);
+    if (!w)
+        return false;
+    for (const pdftext::Word& m : page.words) {
+        if (m.text == mark && m.box.left() >= w->box.right() - 0.5 &&
+            m.box.left() - w->box.right() < 3 && qAbs(m.box.top() - w->box.top()) < 3 &&
+            m.box.bottom() < w->box.bottom() - 2)
+            return true;
+    }
+    return false;
+}
+
 rtf::DocumentSetup setupOf(const rtf::PageGeometry& page)
 {
     rtf::DocumentSetup setup;
@@ -112,6 +128,8 @@ private slots:
     void footnoteOnPageOfItsReference();
     void endnotesAfterTheText();
     void hiddenTextIsNotPrinted();
+    void pageFieldsInTheText();
+    void referenceMarksNumberedPerPage();
     void tableRowsAreNotSplit();
     void senselessGeometryFallsBack_data();
     void senselessGeometryFallsBack();
@@ -437,6 +455,75 @@ void PaginatorTest::hiddenTextIsNotPrinted()
     const auto pdf = exportPdf(doc, setupOf({}));
     QCOMPARE(int(pdf.size()), 1);
     QCOMPARE(pdf[0].text(), QStringLiteral("Visibile ancora"));
+}
+
+void PaginatorTest::pageFieldsInTheText()
+{
+    QTextDocument doc;
+    fill(doc, 60);
+    QTextCharFormat plain;
+    const auto insertField = [&](QTextCursor& cursor, const QString& instruction) {
+        QTextCharFormat format;
+        format.setAnchorHref(QStringLiteral("field:") + instruction);
+        cursor.insertText(QStringLiteral("0"), format);
+    };
+    for (int i = 0; i < 60; i += 3) {
+        QTextCursor cursor(doc.findBlockByNumber(i));
+        cursor.insertText(QStringLiteral("Foglio "), plain);
+        insertField(cursor, QStringLiteral("PAGE"));
+        cursor.insertText(QStringLiteral(" di "), plain);
+        insertField(cursor, QStringLiteral("NUMPAGES"));
+        cursor.insertText(QStringLiteral(" su "), plain);
+        insertField(cursor, QStringLiteral("SECTIONPAGES"));
+        cursor.insertText(QStringLiteral(" "), plain);
+    }
+    rtf::DocumentSetup setup = setupOf({});
+    setup.sections[0].pageNumberStart = 8; // page numbers that grow a digit on the way
+    const auto pdf = exportPdf(doc, setup);
+    QVERIFY(pdf.size() >= 4);
+    const int count = int(pdf.size());
+    static const QRegularExpression shown(QStringLiteral("Foglio (\\d+) di (\\d+) su (\\d+)"));
+    int fields = 0;
+    for (int i = 0; i < count; ++i) {
+        const QString text = pdf[size_t(i)].text();
+        QVERIFY(!text.contains(QStringLiteral("Foglio 0")));
+        for (auto it = shown.globalMatch(text); it.hasNext(); ++fields) {
+            const QRegularExpressionMatch m = it.next();
+            QCOMPARE(m.captured(1).toInt(), 8 + i);
+            QCOMPARE(m.captured(2).toInt(), count);
+            QCOMPARE(m.captured(3).toInt(), count);
+        }
+    }
+    QCOMPARE(fields, 20);
+}
+
+void PaginatorTest::referenceMarksNumberedPerPage()
+{
+    QByteArray body;
+    for (int page = 1; page <= 3; ++page) {
+        body += "Alfa{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} Prima nota.} e "
+                "Beta{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} Seconda nota.} "
+                "sul foglio " +
+                QByteArray::number(page) + ".\\page ";
+    }
+    QTextDocument doc;
+    QVERIFY(rtf::readInto(doc, rtfText("\\ftnrstpg " + body)).ok());
+    const QString file = path(QStringLiteral("marks.pdf"));
+    pages::PrintOptions options;
+    options.now = testOptions().now;
+    QCOMPARE(
+        pages::writePdfFile(file, doc, rtf::documentSetup(doc), rtf::notes(doc), options).result,
+        pages::PrintResult::Printed);
+    const auto pdf = pdftext::read(file);
+    QCOMPARE(int(pdf.size()), 3);
+    for (const pdftext::Page& page : pdf) {
+        QVERIFY2(markAfter(page, QStringLiteral("Alfa"), QStringLiteral("1")),
+                 qPrintable(page.text()));
+        QVERIFY2(markAfter(page, QStringLiteral("Beta"), QStringLiteral("2")),
+                 qPrintable(page.text()));
+        QVERIFY(markBefore(page, QStringLiteral("Prima"), QStringLiteral("1")));
+        QVERIFY(markBefore(page, QStringLiteral("Seconda"), QStringLiteral("2")));
+    }
 }
 
 void PaginatorTest::tableRowsAreNotSplit()

@@ -109,6 +109,10 @@ private slots:
     void pasteMergesTables();
     void pageSetupFromKeptParts();
     void notesAndFields();
+    void noteTextRead_data();
+    void notPrinted_data();
+    void notPrinted();
+    void noteTextRead();
     void plainTextOfPiece();
     void hostileThroughSave_data();
     void hostileThroughSave();
@@ -640,6 +644,62 @@ void TestRtfKept::notesAndFields()
     at.setPosition(doc.characterCount() - 1);
     QCOMPARE(fieldInstruction(at.charFormat()), QStringLiteral(" PAGE "));
     QCOMPARE(fieldInstruction(QTextCharFormat()), QString());
+}
+
+void TestRtfKept::noteTextRead_data()
+{
+    QTest::addColumn<QByteArray>("reference");
+    QTest::addColumn<bool>("endnote");
+    QTest::newRow("note after its mark")
+        << QByteArray("{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} Testo della nota.}")
+        << false;
+    QTest::newRow("note inside its mark's group")
+        << QByteArray("{\\cs17\\super\\chftn{\\footnote\\pard{\\cs17\\super\\chftn} Testo "
+                      "della nota.}}")
+        << false;
+    QTest::newRow("endnote inside its mark's group")
+        << QByteArray("{\\super\\chftn{\\*\\footnote\\ftnalt\\pard{\\super\\chftn} Testo della "
+                      "nota.}}")
+        << true;
+}
+
+void TestRtfKept::noteTextRead()
+{
+    QFETCH(QByteArray, reference);
+    QFETCH(bool, endnote);
+    QTextDocument doc;
+    QVERIFY(rtf::readInto(doc, "{\\rtf1\\ansi Prima" + reference + " dopo.\\par}").ok());
+    const std::vector<Note> found = notes(doc);
+    QCOMPARE(found.size(), size_t(1));
+    QCOMPARE(found[0].endnote, endnote);
+    QVERIFY(found[0].mark.isEmpty());
+    QTextDocument content;
+    QVERIFY(rtf::readInto(content, found[0].content).ok());
+    QCOMPARE(content.toPlainText().trimmed(), QStringLiteral("Testo della nota."));
+}
+
+void TestRtfKept::notPrinted_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("hidden");
+    using K = kept::MarkerKind;
+    QTest::newRow("hidden text") << int(K::Hidden) << true;
+    QTest::newRow("comment") << int(K::Annotation) << true;
+    QTest::newRow("start of a comment's range") << int(K::AnnotationStart) << true;
+    QTest::newRow("end of a comment's range") << int(K::AnnotationEnd) << true;
+    QTest::newRow("footnote") << int(K::Footnote) << false;
+    QTest::newRow("endnote") << int(K::Endnote) << false;
+    QTest::newRow("object") << int(K::Object) << false;
+}
+
+void TestRtfKept::notPrinted()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, hidden);
+    QCOMPARE(isHidden(markerFormat(kept::MarkerKind(kind), "{\\v x}")), hidden);
+    QTextCharFormat text;
+    text.setProperty(kept::MarkerKindProperty, kind);
+    QVERIFY(!isHidden(text)); // only a marker is one
 }
 
 void TestRtfKept::plainTextOfPiece()

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 struct Outcome
@@ -55,6 +57,25 @@ QByteArray rtfDocument(int paragraphs, const QByteArray& tag)
     return rtf + "}";
 }
 
+QString fixture(const QString& name)
+{
+    return QStringLiteral(VANTOREL_TEST_DATA "/pages/") + name;
+}
+
+// The mark stands right after the word, smaller and raised: its top near the word's, its
+// bottom well above the word's baseline.
+bool raisedMarkAfter(const pdftext::Page& page, const QString& word, const QString& mark)
+{
+    const pdftext::Word* w = page.find(word);
+    if (!w)
+        return false;
+    return std::any_of(page.words.begin(), page.words.end(), [&](const pdftext::Word& m) {
+        return m.text == mark && m.box.left() >= w->box.right() - 0.5 &&
+               m.box.left() - w->box.right() < 3 && qAbs(m.box.top() - w->box.top()) < 3 &&
+               m.box.bottom() < w->box.bottom() - 2;
+    });
+}
+
 bool isOneLine(const QByteArray& text)
 {
     return text.endsWith('\n') && text.count('\n') == 1;
@@ -85,6 +106,11 @@ private slots:
     void writesPdf_data();
     void writesPdf();
     void unwritablePdfLeavesNothing();
+    void pdfPagesHaveTheirPaperAndMargins_data();
+    void pdfPagesHaveTheirPaperAndMargins();
+    void pdfShowsTheDocumentsParts();
+    void senselessPageSetupWarns_data();
+    void senselessPageSetupWarns();
     void batchGoesOnPastFailures();
     void batchInParallelEqualsOneByOne();
     void odtReadByLibreOffice();
@@ -304,6 +330,144 @@ void TestConvert::unwritablePdfLeavesNothing()
     QVERIFY(r.err.contains("no/such/out.pdf"));
     QCOMPARE(QDir(dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{"in.rtf"});
+}
+
+void TestConvert::pdfPagesHaveTheirPaperAndMargins_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QSizeF>("paper"); // points
+    QTest::addColumn<QString>("firstWord");
+    QTest::addColumn<QPointF>("margins"); // left and top, points
+    QTest::newRow("A4, margins wider than a header")
+        << "report.rtf" << 0 << QSizeF(595, 842) << "Apertura" << QPointF(108, 54);
+    QTest::newRow("after a page break, under the running header")
+        << "report.rtf" << 1 << QSizeF(595, 842) << "Secondo" << QPointF(108, 54);
+    QTest::newRow("landscape section")
+        << "sections.rtf" << 1 << QSizeF(792, 612) << "Orizzontale" << QPointF(36, 72);
+    QTest::newRow("portrait again with its own margins")
+        << "sections.rtf" << 2 << QSizeF(595, 842) << "Ancora" << QPointF(72, 144);
+}
+
+void TestConvert::pdfPagesHaveTheirPaperAndMargins()
+{
+    QFETCH(QString, input);
+    QFETCH(int, page);
+    QFETCH(QSizeF, paper);
+    QFETCH(QString, firstWord);
+    QFETCH(QPointF, margins);
+    const QString output = dir->filePath(QStringLiteral("out.pdf"));
+    const Outcome r = runConvert({fixture(input), output});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.err, QByteArray());
+    const auto pdf = pdftext::read(output);
+    QCOMPARE(pdftext::pageCount(output), int(pdf.size()));
+    QVERIFY(page < int(pdf.size()));
+    const pdftext::Page& p = pdf[size_t(page)];
+    QVERIFY2(qAbs(p.size.width() - paper.width()) < 1 && qAbs(p.size.height() - paper.height()) < 1,
+             qPrintable(QStringLiteral("%1 x %2").arg(p.size.width()).arg(p.size.height())));
+    const pdftext::Word* first = p.find(firstWord);
+    QVERIFY2(first, qPrintable(p.text()));
+    QVERIFY2(qAbs(first->box.left() - margins.x()) < 2 && qAbs(first->box.top() - margins.y()) < 3,
+             qPrintable(QStringLiteral("%1, %2").arg(first->box.left()).arg(first->box.top())));
+}
+
+void TestConvert::pdfShowsTheDocumentsParts()
+{
+    const QString output = dir->filePath(QStringLiteral("report.pdf"));
+    const Outcome r = runConvert({fixture(QStringLiteral("report.rtf")), output});
+    QCOMPARE(r.exitCode, 0);
+    const auto pdf = pdftext::read(output);
+    QCOMPARE(int(pdf.size()), 3);
+    // The title page has its own header and footer; the others the running ones.
+    QVERIFY(pdf[0].has(QStringLiteral("Frontespizio del rapporto")));
+    QVERIFY2(pdf[0].has(QStringLiteral("Prima pagina 1")), qPrintable(pdf[0].text()));
+    QVERIFY(!pdf[0].has(QStringLiteral("Intestazione")) && !pdf[0].has(QStringLiteral("Pagina")));
+    for (int i = 1; i < 3; ++i) {
+        const pdftext::Page& page = pdf[size_t(i)];
+        QVERIFY(!page.has(QStringLiteral("Frontespizio")) && !page.has(QStringLiteral("Prima")));
+        QVERIFY(page.has(QStringLiteral("Intestazione corrente")));
+        QVERIFY2(page.has(QStringLiteral("Pagina %1 di 3").arg(i + 1)), qPrintable(page.text()));
+    }
+    // Hidden text and comments are kept in the file, never printed.
+    for (const pdftext::Page& page : pdf) {
+        QVERIFY(!page.has(QStringLiteral("nascoste")));
+        QVERIFY(!page.has(QStringLiteral("Commento")));
+    }
+    QVERIFY(pdf[0].has(QStringLiteral("Apertura del rapporto, sul primo foglio.")));
+    QVERIFY(pdf[0].has(QStringLiteral("Un commento qui e basta.")));
+    // The footnote at the foot of its reference's page, its mark raised in the text.
+    const pdftext::Page& second = pdf[1];
+    QVERIFY2(raisedMarkAfter(second, QStringLiteral("nota"), QStringLiteral("1")),
+             qPrintable(second.text()));
+    QVERIFY(second.has(QStringLiteral("1 Testo della nota a pie di pagina.")));
+    const pdftext::Word* note = second.find(QStringLiteral("Testo"));
+    QVERIFY(note->box.top() > 842 / 2);
+    QVERIFY(note->box.top() > second.find(QStringLiteral("stampato"))->box.bottom());
+    QVERIFY(!pdf[0].has(QStringLiteral("Testo della nota")) &&
+            !pdf[2].has(QStringLiteral("Testo della nota")));
+    // Fields in the text show the page they stand on and the day of printing.
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    const QString yesterday =
+        QDate::currentDate().addDays(-1).toString(QStringLiteral("dd/MM/yyyy"));
+    QVERIFY2(second.has(QStringLiteral("Sul foglio 2 di 3 stampato il ") + today) ||
+                 second.has(QStringLiteral("Sul foglio 2 di 3 stampato il ") + yesterday),
+             qPrintable(second.text()));
+    // The endnote after the end of the text, numbered as the document says.
+    const pdftext::Page& last = pdf[2];
+    QVERIFY2(raisedMarkAfter(last, QStringLiteral("chiusa"), QStringLiteral("i")),
+             qPrintable(last.text()));
+    QVERIFY(last.has(QStringLiteral("i Nota di chiusura del rapporto.")));
+    QVERIFY(last.find(QStringLiteral("Nota"))->box.top() >
+            last.find(QStringLiteral("chiusa"))->box.bottom());
+}
+
+void TestConvert::senselessPageSetupWarns_data()
+{
+    QTest::addColumn<QByteArray>("setup");
+    QTest::addColumn<QByteArray>("warning");
+    QTest::newRow("absurd paper width")
+        << QByteArray("\\paperw999999999") << QByteArray("paper size");
+    QTest::newRow("paper width beyond any number")
+        << QByteArray("\\paperw99999999999999") << QByteArray("paper size");
+    QTest::newRow("zero and negative paper")
+        << QByteArray("\\paperw0\\paperh-5") << QByteArray("paper size");
+    QTest::newRow("margins wider than the paper")
+        << QByteArray("\\margl8000\\margr8000") << QByteArray("left and right margins");
+    QTest::newRow("absurd top and bottom margins")
+        << QByteArray("\\margt99999\\margb99999") << QByteArray("top and bottom margins");
+    QTest::newRow("absurd header distance")
+        << QByteArray("\\headery999999999") << QByteArray("header distance");
+    QTest::newRow("header taller than the page")
+        << QByteArray("{\\header " + QByteArray("Riga di intestazione\\par ").repeated(200) + "}")
+        << QByteArray();
+}
+
+void TestConvert::senselessPageSetupWarns()
+{
+    QFETCH(QByteArray, setup);
+    QFETCH(QByteArray, warning);
+    writeFile(dir->filePath(QStringLiteral("in.rtf")),
+              "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 DejaVu Sans;}}" + setup +
+                  "\n\\f0 Foglio1\\page Foglio2\\page Foglio3\\par}");
+    const Outcome r =
+        runConvert({QStringLiteral("in.rtf"), QStringLiteral("out.pdf")}, {}, dir->path());
+    QCOMPARE(r.exitCode, 0);
+    if (warning.isEmpty()) {
+        QCOMPARE(r.err, QByteArray());
+    } else {
+        QVERIFY2(r.err.startsWith("vantorel-convert: in.rtf: warning: " + warning), r.err);
+        for (const QByteArray& line : r.err.trimmed().split('\n'))
+            QVERIFY2(line.startsWith("vantorel-convert: in.rtf: warning: "), r.err);
+    }
+    // One page for each page of text, whatever the setup said.
+    const QString output = dir->filePath(QStringLiteral("out.pdf"));
+    const auto pdf = pdftext::read(output);
+    QCOMPARE(pdftext::pageCount(output), 3);
+    QCOMPARE(int(pdf.size()), 3);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY2(pdf[size_t(i)].has(QStringLiteral("Foglio%1").arg(i + 1)),
+                 qPrintable(pdf[size_t(i)].text()));
 }
 
 void TestConvert::batchGoesOnPastFailures()

@@ -1,17 +1,15 @@
 #include "KeptMarkerHandler.h"
 
-#include "KeptText.h"
-
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QWidget>
 
 #include <algorithm>
 
+namespace pages {
 namespace {
 using rtf::kept::MarkerKind;
 
@@ -55,8 +53,37 @@ bool onlyMarkers(const QTextDocument& doc, int pos)
 }
 } // namespace
 
-KeptMarkerHandler::KeptMarkerHandler(QWidget* ownerWidget)
-    : QObject(ownerWidget), owner(ownerWidget)
+std::optional<MarkerKind> markerKind(const QTextCharFormat& format)
+{
+    if (format.objectType() != rtf::kept::markerObjectType)
+        return std::nullopt;
+    const int kind = format.intProperty(rtf::kept::MarkerKindProperty);
+    if (kind < int(MarkerKind::Footnote) || kind > int(MarkerKind::Other))
+        return MarkerKind::Other;
+    return MarkerKind(kind);
+}
+
+bool isInvisible(MarkerKind kind)
+{
+    switch (kind) {
+    case MarkerKind::Footnote:
+    case MarkerKind::Endnote:
+    case MarkerKind::Annotation:
+    case MarkerKind::Object:
+        return false;
+    case MarkerKind::BookmarkStart:
+    case MarkerKind::BookmarkEnd:
+    case MarkerKind::AnnotationStart:
+    case MarkerKind::AnnotationEnd:
+    case MarkerKind::Hidden:
+    case MarkerKind::Other:
+        break;
+    }
+    return true;
+}
+
+KeptMarkerHandler::KeptMarkerHandler(QObject* parent, std::function<QColor()> inkOf)
+    : QObject(parent), ink(std::move(inkOf))
 {
 }
 
@@ -70,7 +97,7 @@ QSizeF KeptMarkerHandler::intrinsicSize(QTextDocument* doc, int posInDocument,
     const qreal height =
         doc && onlyMarkers(*doc, posInDocument) ? metrics.height() : metrics.ascent();
     const qreal gap = metrics.ascent() * 0.08;
-    switch (kepttext::markerKind(f).value_or(MarkerKind::Other)) {
+    switch (markerKind(f).value_or(MarkerKind::Other)) {
     case MarkerKind::Footnote:
     case MarkerKind::Endnote:
         return {QFontMetricsF(smallFont(f.font()), deviceOf(doc)).horizontalAdvance(labelOf(f)) +
@@ -89,16 +116,16 @@ void KeptMarkerHandler::drawObject(QPainter* painter, const QRectF& rect, QTextD
                                    const QTextFormat& format)
 {
     const QTextCharFormat f = format.toCharFormat();
-    const MarkerKind kind = kepttext::markerKind(f).value_or(MarkerKind::Other);
-    if (kepttext::isInvisible(kind))
+    const MarkerKind kind = markerKind(f).value_or(MarkerKind::Other);
+    if (isInvisible(kind))
         return;
     const QFontMetricsF metrics(f.font(), deviceOf(doc));
     const qreal ascent = metrics.ascent();
     const qreal gap = ascent * 0.08;
     const qreal baseline = rect.bottom();
-    const QColor ink = f.foreground().style() != Qt::NoBrush
-                           ? f.foreground().color()
-                           : owner->palette().color(QPalette::Text);
+    const QColor pen = f.foreground().style() != Qt::NoBrush ? f.foreground().color()
+                       : ink                                 ? ink()
+                                                             : QColor(Qt::black);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     switch (kind) {
@@ -106,7 +133,7 @@ void KeptMarkerHandler::drawObject(QPainter* painter, const QRectF& rect, QTextD
     case MarkerKind::Endnote: {
         const QFont small = smallFont(f.font());
         painter->setFont(small);
-        painter->setPen(ink);
+        painter->setPen(pen);
         const qreal raise = ascent - QFontMetricsF(small, deviceOf(doc)).ascent();
         painter->drawText(QPointF(rect.left() + gap / 2, baseline - raise), labelOf(f));
         break;
@@ -121,14 +148,14 @@ void KeptMarkerHandler::drawObject(QPainter* painter, const QRectF& rect, QTextD
         tail.lineTo(bubble.left() + bubble.width() * 0.15, bubble.bottom() + ascent * 0.2);
         tail.lineTo(bubble.left() + bubble.width() * 0.5, bubble.bottom() - 0.5);
         tail.closeSubpath();
-        painter->setPen(QPen(ink, std::max<qreal>(1, ascent / 14)));
+        painter->setPen(QPen(pen, std::max<qreal>(1, ascent / 14)));
         painter->setBrush(QColor(255, 221, 87));
         painter->drawPath(path.united(tail));
         break;
     }
     case MarkerKind::Object: {
         const qreal side = ascent * 0.8;
-        painter->setPen(QPen(ink, std::max<qreal>(1, ascent / 14)));
+        painter->setPen(QPen(pen, std::max<qreal>(1, ascent / 14)));
         painter->setBrush(Qt::NoBrush);
         painter->drawRect(QRectF(rect.left() + gap, baseline - side, side, side));
         break;
@@ -138,3 +165,5 @@ void KeptMarkerHandler::drawObject(QPainter* painter, const QRectF& rect, QTextD
     }
     painter->restore();
 }
+
+} // namespace pages
