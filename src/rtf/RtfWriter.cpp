@@ -192,17 +192,15 @@ QByteArray RtfWriter::listTables() const
 {
     if (lists.isEmpty() && keptOverrideTable.isEmpty())
         return {};
-    // New lists follow the kept ones, numbered above them.
-    const auto keptContent = [](const QByteArray& group) {
-        return keptrtf::firstGroupContent(group).trimmed().toByteArray();
-    };
-    // Written as the writer writes its own, so that a kept table comes back byte for byte.
+    // New lists follow the kept ones, numbered above them. A kept table is written as it was
+    // read, so that it comes back byte for byte.
     const auto opened = [&](const char* head, const QByteArray& keptTable) {
         QByteArray t(head);
-        t.append('\n');
-        const QByteArray content = keptContent(keptTable);
-        if (!content.isEmpty())
-            t.append(content).append('\n');
+        const QByteArrayView content = keptrtf::firstGroupContent(keptTable);
+        if (content.isEmpty() || QChar::isLetterOrNumber(uchar(content.front())) ||
+            content.front() == '-')
+            t.append(content.isEmpty() ? '\n' : ' ');
+        t.append(content);
         return t;
     };
     QByteArray table = opened("{\\*\\listtable", keptListTable);

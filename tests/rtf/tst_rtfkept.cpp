@@ -389,7 +389,7 @@ void TestRtfKept::keptListsKeepNumbers()
     QVERIFY(rtf.contains("\\ls5\\ilvl0"));
     QVERIFY(rtf.contains("\\ls6\\ilvl0"));
     QCOMPARE(occurrences(rtf, "\\listtable"), 1);
-    QVERIFY(rtf.contains("{\\*\\listtable\n{\\list\\listtemplateid90{\\listlevel\\levelnfc0}"
+    QVERIFY(rtf.contains("{\\*\\listtable{\\list\\listtemplateid90{\\listlevel\\levelnfc0}"
                          "\\listid77}"));
     QVERIFY(rtf.contains("\\listid91"));
     QVERIFY(rtf.contains("{\\listoverride\\listid77\\ls5}"));
