@@ -114,7 +114,20 @@ QByteArray RtfWriter::write()
     outcome = WriteReport{};
     formats = doc.allFormats();
     out.reserve(doc.characterCount() * 5 / 4 + 4096);
-    writeFrame(doc.rootFrame(), 0);
+    // What text outside any group of ours reads as: the default font at 12 points.
+    plainControls.clear();
+    appendControl(plainControls, "\\f", defaultFontIndex());
+    appendControl(plainControls, "\\fs", 24);
+    plainControls.append(' ');
+    // A document of one empty paragraph with no format of its own is what a reader makes of
+    // a body with nothing in it: written as a paragraph it would come back as one with a format.
+    const QTextBlock only = doc.begin();
+    const bool blank = doc.blockCount() == 1 && doc.rootFrame()->childFrames().isEmpty() &&
+                       only.length() <= 1 &&
+                       formats.value(only.blockFormatIndex()).properties().isEmpty() &&
+                       formats.value(only.charFormatIndex()).properties().isEmpty();
+    if (!blank)
+        writeFrame(doc.rootFrame(), 0);
     closeField();
     if (!pendingSection.isEmpty())
         out.append("\\sect\n").append(pendingSection).append("\n");
@@ -257,7 +270,10 @@ void RtfWriter::writeFrame(const QTextFrame* frame, int depth)
     for (QTextFrame::iterator it = frame->begin(); !it.atEnd();) {
         QTextFrame* child = it.currentFrame();
         const QTextBlock block = it.currentBlock();
+        const bool first = it == frame->begin();
         ++it;
+        if (!child && first && placesFrame(block, it))
+            continue;
         if (auto* table = qobject_cast<QTextTable*>(child)) {
             closeField();
             writeTable(table, depth + 1, defaultTableWidth);
@@ -272,6 +288,14 @@ void RtfWriter::writeFrame(const QTextFrame* frame, int depth)
             writeBlock(block, depth, sectionEnds ? Ending::Section : Ending::Paragraph);
         }
     }
+}
+
+bool RtfWriter::placesFrame(const QTextBlock& block, const QTextFrame::iterator& next) const
+{
+    // A frame or cell that starts with a table or frame starts with an empty paragraph that no
+    // reader made: Qt needs it there, and makes it again when the file is read back.
+    return !next.atEnd() && next.currentFrame() && block.length() <= 1 &&
+           formats.value(block.blockFormatIndex()).properties().isEmpty();
 }
 
 void RtfWriter::writeShape(const QTextFrame* frame, int depth)
@@ -354,7 +378,10 @@ void RtfWriter::writeTable(QTextTable* table, int depth, int totalWidth)
             for (QTextFrame::iterator it = cell.begin(); !it.atEnd();) {
                 QTextFrame* child = it.currentFrame();
                 const QTextBlock block = it.currentBlock();
+                const bool first = it == cell.begin();
                 ++it;
+                if (!child && first && placesFrame(block, it))
+                    continue;
                 if (child)
                     closeField();
                 if (auto* nested = qobject_cast<QTextTable*>(child))
@@ -426,19 +453,34 @@ void RtfWriter::writeBlock(const QTextBlock& block, int depth, Ending ending)
             out.append("}}");
         if (fieldOpen && (ending != Ending::Paragraph || !continuesField(block)))
             closeField();
+        // The paragraph mark takes the format in force where the paragraph ends: a group of its
+        // own unless that is the format a reader starts from.
+        const QByteArray& mark = run(block.charFormatIndex()).controls;
+        if (mark != plainControls) {
+            out.append('{').append(mark);
+            appendEnding(ending);
+            out.append("}\n");
+            return;
+        }
     }
+    appendEnding(ending);
+    out.append('\n');
+}
+
+void RtfWriter::appendEnding(Ending ending)
+{
     switch (ending) {
     case Ending::Paragraph:
-        out.append("\\par\n");
+        out.append("\\par");
         break;
     case Ending::Section:
-        out.append("\\sect\n");
+        out.append("\\sect");
         break;
     case Ending::Cell:
-        out.append("\\cell\n");
+        out.append("\\cell");
         break;
     case Ending::NestedCell:
-        out.append("\\nestcell\n");
+        out.append("\\nestcell");
         break;
     }
 }
@@ -469,7 +511,7 @@ void RtfWriter::writeSection(const QTextBlock& block, int depth)
     if (section.isEmpty())
         return;
     // The paragraph before ended with \sect unless a table or another section stood there.
-    if (!firstBlock && !out.endsWith("\\sect\n"))
+    if (!firstBlock && !out.endsWith("\\sect\n") && !out.endsWith("\\sect}\n"))
         out.append("\\sect\n");
     out.append(section).append('\n');
 }

@@ -251,9 +251,9 @@ void TestRtfKept::sectionStartsItsParagraph()
     QVERIFY(section > rtf.indexOf("Verticale"));
     QVERIFY(section < rtf.indexOf("Orizzontale"));
     // The paragraph before the section ends it, with no empty paragraph between.
-    QVERIFY(
-        rtf.mid(rtf.indexOf("Verticale"), section - rtf.indexOf("Verticale")).contains("\\sect\n"));
-    QCOMPARE(occurrences(rtf, "\\par\n"), 1);
+    QVERIFY(rtf.mid(rtf.indexOf("Verticale"), section - rtf.indexOf("Verticale"))
+                .contains("\\sect}\n"));
+    QCOMPARE(occurrences(rtf, "\\par}\n"), 1);
     QCOMPARE(readBack(rtf), QStringLiteral("Verticale\nOrizzontale"));
 }
 
