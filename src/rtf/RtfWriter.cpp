@@ -206,15 +206,16 @@ QByteArray RtfWriter::listTables() const
     if (lists.isEmpty() && keptOverrideTable.isEmpty())
         return {};
     // New lists follow the kept ones, numbered above them. A kept table is written as it was
-    // read, so that it comes back byte for byte.
+    // read, its opening too, so that it comes back byte for byte.
     const auto opened = [&](const char* head, const QByteArray& keptTable) {
-        QByteArray t(head);
-        const QByteArrayView content = keptrtf::firstGroupContent(keptTable);
-        if (content.isEmpty() || QChar::isLetterOrNumber(uchar(content.front())) ||
-            content.front() == '-')
-            t.append(content.isEmpty() ? '\n' : ' ');
-        t.append(content);
-        return t;
+        const std::vector<keptrtf::Group> groups = keptrtf::topGroups(keptTable);
+        if (groups.empty())
+            return QByteArray(head).append('\n');
+        QByteArrayView whole(keptTable);
+        whole = whole.sliced(groups.front().begin, groups.front().end - groups.front().begin);
+        if (whole.endsWith('}'))
+            whole.chop(1);
+        return whole.toByteArray();
     };
     QByteArray table = opened("{\\*\\listtable", keptListTable);
     QByteArray overrides = opened("{\\*\\listoverridetable", keptOverrideTable);
@@ -525,7 +526,16 @@ void RtfWriter::writeMarker(const QTextFragment& fragment, const Run& r)
     for (int i = 0; i < fragment.length(); ++i) {
         const int position = fragment.position() + i;
         if (!piece.isEmpty()) {
-            out.append(keptPiece(piece, WriteReport::Place::Marker, position, kind));
+            // In the run's format, which a note's or comment's mark shows in: in a group around
+            // a piece that is a group, but not around a bare \chftn, as a group that opens with
+            // it is read as the mark itself; \plain then gives back the defaults outside runs.
+            const QByteArray kept = keptPiece(piece, WriteReport::Place::Marker, position, kind);
+            if (kept.isEmpty() || r.controls == plainControls)
+                out.append(kept);
+            else if (kept.startsWith('{'))
+                out.append('{').append(r.controls).append(kept).append('}');
+            else
+                out.append(r.controls).append(kept).append("\\plain ");
             continue;
         }
         const QString hidden = format.stringProperty(kept::MarkerTextProperty);
