@@ -91,6 +91,10 @@ void RtfWriter::readKeptTables()
                                         unicodeOnly = true;
                                 });
     }
+    // Fonts of ours are numbered above a kept \deff too, so that none becomes the default.
+    const int keptDefault = tables.intProperty(DefaultFontProperty);
+    if (tables.hasProperty(DefaultFontProperty) && keptDefault >= 0 && keptDefault < 1 << 20)
+        nextFont = std::max(nextFont, keptDefault + 1);
     for (keptrtf::ColourEntry& entry :
          keptrtf::colourEntries(tables.property(ColorTableProperty).toByteArray())) {
         const int index = int(colours.size());
@@ -800,14 +804,10 @@ const QByteArray& RtfWriter::paragraphControls(int formatIndex)
 int RtfWriter::defaultFontIndex()
 {
     // Every run of ours names its font; only kept parts rely on \deff (through \plain), and
-    // they were written against the document's own.
+    // they were written against the document's own, even one that names no font of its table.
     const QTextFrameFormat tables = resources.rootFrame()->frameFormat();
-    if (tables.hasProperty(kept::DefaultFontProperty)) {
-        const int number = tables.intProperty(kept::DefaultFontProperty);
-        if (std::any_of(fonts.begin(), fonts.end(),
-                        [number](const Font& font) { return font.number == number; }))
-            return number;
-    }
+    if (tables.hasProperty(kept::DefaultFontProperty))
+        return tables.intProperty(kept::DefaultFontProperty);
     return fontIndex(defaultFamily);
 }
 
