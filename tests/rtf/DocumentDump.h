@@ -9,6 +9,7 @@
 
 #include <QBrush>
 #include <QDataStream>
+#include <QHash>
 #include <QImage>
 #include <QPen>
 #include <QStringList>
@@ -74,7 +75,13 @@ inline QString dumpValue(const QVariant& v)
     return QLatin1String(v.typeName()) + u' ' + QString::fromLatin1(bytes.toHex());
 }
 
-inline QString dumpFormat(const QTextFormat& f, const QTextDocument& doc, int depth = 0)
+// A field's id only tells its runs from those of the fields beside it: ids are numbered in the
+// order the fields first appear, as a reader that counts other fields too (hyperlinks) may give
+// the same fields other numbers.
+using FieldIds = QHash<int, int>;
+
+inline QString dumpFormat(const QTextFormat& f, const QTextDocument& doc, int depth = 0,
+                          FieldIds* fieldIds = nullptr)
 {
     QStringList out;
     QMap<int, QVariant> properties = f.properties();
@@ -101,6 +108,13 @@ inline QString dumpFormat(const QTextFormat& f, const QTextDocument& doc, int de
         if (it.key() == QTextFormat::ObjectIndex && depth == 0) {
             if (const QTextObject* object = doc.object(it.value().toInt()))
                 out << QStringLiteral("object{%1}").arg(dumpFormat(object->format(), doc, 1));
+            continue;
+        }
+        if (it.key() == rtf::kept::FieldIdProperty && fieldIds) {
+            auto found = fieldIds->constFind(it.value().toInt());
+            if (found == fieldIds->constEnd())
+                found = fieldIds->insert(it.value().toInt(), int(fieldIds->size()) + 1);
+            out << QStringLiteral("%1=%2").arg(it.key(), 0, 16).arg(*found);
             continue;
         }
         out << QStringLiteral("%1=%2").arg(it.key(), 0, 16).arg(dumpValue(it.value()));
@@ -174,13 +188,15 @@ inline void dumpFrame(const QTextFrame* frame, const QTextDocument& doc, QString
 inline QStringList dumpDocument(const QTextDocument& doc)
 {
     QStringList out;
+    FieldIds fieldIds;
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
         // The paragraph mark's own format shows only in an empty paragraph's height and in a
         // list item's number.
         const bool markShows = b.length() <= 1 || b.textList();
         out << QStringLiteral("block '%1' %2 mark %3")
                    .arg(b.text(), dumpFormat(b.blockFormat(), doc),
-                        markShows ? dumpFormat(b.charFormat(), doc) : QStringLiteral("-"));
+                        markShows ? dumpFormat(b.charFormat(), doc, 0, &fieldIds)
+                                  : QStringLiteral("-"));
         // Adjacent fragments of one format are one run, however the document split them.
         QString text;
         QString format;
@@ -191,7 +207,7 @@ inline QStringList dumpDocument(const QTextDocument& doc)
         };
         for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            const QString f = dumpFormat(fragment.charFormat(), doc);
+            const QString f = dumpFormat(fragment.charFormat(), doc, 0, &fieldIds);
             if (f != format)
                 flush();
             format = f;
