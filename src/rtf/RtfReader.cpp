@@ -13,6 +13,12 @@ constexpr qsizetype maxInput = qsizetype(1) << 30;
 Parser::Parser(QByteArrayView input)
     : layout(doc.body), kept(input), tokenizer(input), inputSize(input.size())
 {
+    layout.cellEnd = [this] {
+        model::Paragraph end;
+        end.blockFormat = formats.blockFormat(BlockState{}, kept, doc);
+        end.charFormat = currentFormat();
+        return end;
+    };
 }
 
 model::Document Parser::run()

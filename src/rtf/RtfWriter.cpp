@@ -9,6 +9,7 @@
 #include "TabStops.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QBuffer>
 #include <QImage>
@@ -272,12 +273,17 @@ QByteArray RtfWriter::listTables() const
 void RtfWriter::writeFrame(const QTextFrame* frame, int depth)
 {
     const bool root = frame == doc.rootFrame();
+    bool afterFrame = false;
     for (QTextFrame::iterator it = frame->begin(); !it.atEnd();) {
         QTextFrame* child = it.currentFrame();
         const QTextBlock block = it.currentBlock();
         const bool first = it == frame->begin();
+        const bool follows = std::exchange(afterFrame, child != nullptr);
         ++it;
         if (!child && first && placesFrame(block, it))
+            continue;
+        // So is the paragraph after a table or frame that ends the document or frame.
+        if (!child && follows && it.atEnd() && isPlaceholder(block))
             continue;
         if (auto* table = qobject_cast<QTextTable*>(child)) {
             closeField();
@@ -299,8 +305,12 @@ bool RtfWriter::placesFrame(const QTextBlock& block, const QTextFrame::iterator&
 {
     // A frame or cell that starts with a table or frame starts with an empty paragraph that no
     // reader made: Qt needs it there, and makes it again when the file is read back.
-    return !next.atEnd() && next.currentFrame() && block.length() <= 1 &&
-           formats.value(block.blockFormatIndex()).properties().isEmpty();
+    return !next.atEnd() && next.currentFrame() && isPlaceholder(block);
+}
+
+bool RtfWriter::isPlaceholder(const QTextBlock& block) const
+{
+    return block.length() <= 1 && formats.value(block.blockFormatIndex()).properties().isEmpty();
 }
 
 void RtfWriter::writeShape(const QTextFrame* frame, int depth)

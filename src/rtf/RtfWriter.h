@@ -67,6 +67,7 @@ private:
 
     void writeFrame(const QTextFrame* frame, int depth);
     bool placesFrame(const QTextBlock& block, const QTextFrame::iterator& next) const;
+    bool isPlaceholder(const QTextBlock& block) const;
     void writeShape(const QTextFrame* frame, int depth);
     void writeTable(QTextTable* table, int depth, int totalWidth);
     void writeBlock(const QTextBlock& block, int depth, Ending ending);
