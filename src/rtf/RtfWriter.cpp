@@ -631,7 +631,8 @@ void RtfWriter::openLink(const QString& href)
         out.append("\\\\l ");
         target.remove(0, 1);
     }
-    target.replace(u'"', QLatin1String("%22")).replace(u'\\', QLatin1String("%5C"));
+    // A backslash is doubled in a field's quoted text (a path to a file keeps its own).
+    target.replace(u'"', QLatin1String("%22")).replace(u'\\', QLatin1String("\\\\"));
     out.append('"');
     appendEscaped(out, target, unicodeOnly);
     out.append("\"}}{\\fldrslt");
