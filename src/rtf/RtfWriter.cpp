@@ -274,10 +274,10 @@ void RtfWriter::writeFrame(const QTextFrame* frame, int depth)
 {
     const bool root = frame == doc.rootFrame();
     bool afterFrame = false;
-    for (QTextFrame::iterator it = frame->begin(); !it.atEnd();) {
+    bool first = true;
+    for (QTextFrame::iterator it = frame->begin(); !it.atEnd(); first = false) {
         QTextFrame* child = it.currentFrame();
         const QTextBlock block = it.currentBlock();
-        const bool first = it == frame->begin();
         const bool follows = std::exchange(afterFrame, child != nullptr);
         ++it;
         if (!child && first && placesFrame(block, it))
@@ -390,10 +390,10 @@ void RtfWriter::writeTable(QTextTable* table, int depth, int totalWidth)
             }
             const int cellWidth =
                 edges[qMin(c + cell.columnSpan(), columns) - 1] - (c > 0 ? edges[c - 1] : 0);
-            for (QTextFrame::iterator it = cell.begin(); !it.atEnd();) {
+            bool first = true;
+            for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); first = false) {
                 QTextFrame* child = it.currentFrame();
                 const QTextBlock block = it.currentBlock();
-                const bool first = it == cell.begin();
                 ++it;
                 if (!child && first && placesFrame(block, it))
                     continue;
