@@ -83,7 +83,8 @@ void RtfDocumentBuilder::addToList(const model::ListItem& item)
     QTextListFormat format;
     format.setStyle(item.style);
     format.setIndent(item.level + 1);
-    if (item.list > 0)
+    // A number that no override names refers to nothing the writer could keep.
+    if (item.list > 0 && item.listed)
         format.setProperty(kept::ListOverrideProperty, item.list);
     lists[key] = cursor.createList(format);
 }

@@ -526,8 +526,11 @@ QTextFormat KeptCapture::documentFormat() const
     QTextFormat f;
     for (const auto& [property, table] : tables)
         f.setProperty(property, table);
-    if (!tables.empty() || documentCodePage != 1252)
-        f.setProperty(kept::CodePageProperty, documentCodePage);
+    // 65001 is read, but is no code page to write RTF in (\'hh would be misread as single
+    // bytes): the document keeps 1252, which the writer puts in its place.
+    const int codePage = documentCodePage == 65001 ? 1252 : documentCodePage;
+    if (!tables.empty() || codePage != 1252)
+        f.setProperty(kept::CodePageProperty, codePage);
     if (defaultFont >= 0 && tables.count(kept::FontTableProperty))
         f.setProperty(kept::DefaultFontProperty, defaultFont);
     QByteArray parts = documentWords;

@@ -40,6 +40,7 @@ void Lists::describe(const ParaState& para, model::Paragraph& paragraph) const
         paragraph.listItem.list = para.list;
         paragraph.listItem.level = para.level;
         const auto ov = overrides.find(para.list);
+        paragraph.listItem.listed = ov != overrides.end();
         const auto list = ov == overrides.end() ? lists.end() : lists.find(ov->second);
         if (list != lists.end() && size_t(para.level) < list->second.size())
             paragraph.listItem.style =

@@ -25,8 +25,9 @@ struct Run
 
 struct ListItem
 {
-    int list = 0;  // the RTF list (\lsN), or a negative key for a legacy \pn list
-    int level = 0; // \ilvlN
+    int list = 0;        // the RTF list (\lsN), or a negative key for a legacy \pn list
+    bool listed = false; // the override table has the list
+    int level = 0;       // \ilvlN
     QTextListFormat::Style style = QTextListFormat::ListDisc;
 };
 

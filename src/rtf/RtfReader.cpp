@@ -13,6 +13,12 @@ constexpr qsizetype maxInput = qsizetype(1) << 30;
 Parser::Parser(QByteArrayView input)
     : layout(doc.body), kept(input), tokenizer(input), inputSize(input.size())
 {
+    layout.cellEnd = [this] {
+        model::Paragraph end;
+        end.blockFormat = formats.blockFormat(BlockState{}, kept, doc);
+        end.charFormat = currentFormat();
+        return end;
+    };
 }
 
 model::Document Parser::run()
@@ -135,8 +141,8 @@ void Parser::handleWord(const Token& t)
         unknownWord(t, wasIgnorable);
         return;
     }
-    // The document's own controls end where its first paragraph starts.
-    if (t.name.size() == 4 && t.name == "pard" && s.dest == Dest::Body)
+    // The document's own controls end where its first paragraph or table row starts.
+    if (s.dest == Dest::Body && (t.name == "pard" || t.name == "trowd"))
         started = true;
     if (info->handler && (info->scope & scopeOf(s.dest))) {
         const Word w{t.param, t.hasParam, info->arg};

@@ -112,6 +112,9 @@ void TableAssembly::closeTable()
 {
     OpenTable open = std::move(tables.back());
     tables.pop_back();
+    if (!open.cell.empty() && !std::holds_alternative<model::Paragraph>(open.cell.back()) &&
+        cellEnd)
+        open.cell.push_back(cellEnd());
     if (!open.cell.empty())
         open.cells.push_back(std::move(open.cell));
     if (!open.cells.empty())

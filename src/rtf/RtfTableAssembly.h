@@ -3,6 +3,7 @@
 #include "RtfModel.h"
 #include "RtfReaderState.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -41,6 +42,10 @@ public:
     // Adds to the end of the row's last cell (kept parts' markers that stood after it); false
     // when the row has no cell that ends in a paragraph.
     bool appendToLastCell(int level, model::Paragraph&& tail);
+
+    // The paragraph that ends a cell left open after a nested table or frame: Qt puts one there
+    // anyway, and one of ours has the format a written cell end reads back with.
+    std::function<model::Paragraph()> cellEnd;
 
 private:
     struct CellDef

@@ -9,6 +9,7 @@
 #include "TabStops.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QBuffer>
 #include <QImage>
@@ -91,6 +92,10 @@ void RtfWriter::readKeptTables()
                                         unicodeOnly = true;
                                 });
     }
+    // Fonts of ours are numbered above a kept \deff too, so that none becomes the default.
+    const int keptDefault = tables.intProperty(DefaultFontProperty);
+    if (tables.hasProperty(DefaultFontProperty) && keptDefault >= 0 && keptDefault < 1 << 20)
+        nextFont = std::max(nextFont, keptDefault + 1);
     for (keptrtf::ColourEntry& entry :
          keptrtf::colourEntries(tables.property(ColorTableProperty).toByteArray())) {
         const int index = int(colours.size());
@@ -114,7 +119,20 @@ QByteArray RtfWriter::write()
     outcome = WriteReport{};
     formats = doc.allFormats();
     out.reserve(doc.characterCount() * 5 / 4 + 4096);
-    writeFrame(doc.rootFrame(), 0);
+    // What text outside any group of ours reads as: the default font at 12 points.
+    plainControls.clear();
+    appendControl(plainControls, "\\f", defaultFontIndex());
+    appendControl(plainControls, "\\fs", 24);
+    plainControls.append(' ');
+    // A document of one empty paragraph with no format of its own is what a reader makes of
+    // a body with nothing in it: written as a paragraph it would come back as one with a format.
+    const QTextBlock only = doc.begin();
+    const bool blank = doc.blockCount() == 1 && doc.rootFrame()->childFrames().isEmpty() &&
+                       only.length() <= 1 &&
+                       formats.value(only.blockFormatIndex()).properties().isEmpty() &&
+                       formats.value(only.charFormatIndex()).properties().isEmpty();
+    if (!blank)
+        writeFrame(doc.rootFrame(), 0);
     closeField();
     if (!pendingSection.isEmpty())
         out.append("\\sect\n").append(pendingSection).append("\n");
@@ -192,18 +210,17 @@ QByteArray RtfWriter::listTables() const
 {
     if (lists.isEmpty() && keptOverrideTable.isEmpty())
         return {};
-    // New lists follow the kept ones, numbered above them.
-    const auto keptContent = [](const QByteArray& group) {
-        return keptrtf::firstGroupContent(group).trimmed().toByteArray();
-    };
-    // Written as the writer writes its own, so that a kept table comes back byte for byte.
+    // New lists follow the kept ones, numbered above them. A kept table is written as it was
+    // read, its opening too, so that it comes back byte for byte.
     const auto opened = [&](const char* head, const QByteArray& keptTable) {
-        QByteArray t(head);
-        t.append('\n');
-        const QByteArray content = keptContent(keptTable);
-        if (!content.isEmpty())
-            t.append(content).append('\n');
-        return t;
+        const std::vector<keptrtf::Group> groups = keptrtf::topGroups(keptTable);
+        if (groups.empty())
+            return QByteArray(head).append('\n');
+        QByteArrayView whole(keptTable);
+        whole = whole.sliced(groups.front().begin, groups.front().end - groups.front().begin);
+        if (whole.endsWith('}'))
+            whole.chop(1);
+        return whole.toByteArray();
     };
     QByteArray table = opened("{\\*\\listtable", keptListTable);
     QByteArray overrides = opened("{\\*\\listoverridetable", keptOverrideTable);
@@ -256,10 +273,18 @@ QByteArray RtfWriter::listTables() const
 void RtfWriter::writeFrame(const QTextFrame* frame, int depth)
 {
     const bool root = frame == doc.rootFrame();
-    for (QTextFrame::iterator it = frame->begin(); !it.atEnd();) {
+    bool afterFrame = false;
+    bool first = true;
+    for (QTextFrame::iterator it = frame->begin(); !it.atEnd(); first = false) {
         QTextFrame* child = it.currentFrame();
         const QTextBlock block = it.currentBlock();
+        const bool follows = std::exchange(afterFrame, child != nullptr);
         ++it;
+        if (!child && first && placesFrame(block, it))
+            continue;
+        // So is the paragraph after a table or frame that ends the document or frame.
+        if (!child && follows && it.atEnd() && isPlaceholder(block))
+            continue;
         if (auto* table = qobject_cast<QTextTable*>(child)) {
             closeField();
             writeTable(table, depth + 1, defaultTableWidth);
@@ -274,6 +299,18 @@ void RtfWriter::writeFrame(const QTextFrame* frame, int depth)
             writeBlock(block, depth, sectionEnds ? Ending::Section : Ending::Paragraph);
         }
     }
+}
+
+bool RtfWriter::placesFrame(const QTextBlock& block, const QTextFrame::iterator& next) const
+{
+    // A frame or cell that starts with a table or frame starts with an empty paragraph that no
+    // reader made: Qt needs it there, and makes it again when the file is read back.
+    return !next.atEnd() && next.currentFrame() && isPlaceholder(block);
+}
+
+bool RtfWriter::isPlaceholder(const QTextBlock& block) const
+{
+    return block.length() <= 1 && formats.value(block.blockFormatIndex()).properties().isEmpty();
 }
 
 void RtfWriter::writeShape(const QTextFrame* frame, int depth)
@@ -353,10 +390,13 @@ void RtfWriter::writeTable(QTextTable* table, int depth, int totalWidth)
             }
             const int cellWidth =
                 edges[qMin(c + cell.columnSpan(), columns) - 1] - (c > 0 ? edges[c - 1] : 0);
-            for (QTextFrame::iterator it = cell.begin(); !it.atEnd();) {
+            bool first = true;
+            for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); first = false) {
                 QTextFrame* child = it.currentFrame();
                 const QTextBlock block = it.currentBlock();
                 ++it;
+                if (!child && first && placesFrame(block, it))
+                    continue;
                 if (child)
                     closeField();
                 if (auto* nested = qobject_cast<QTextTable*>(child))
@@ -428,19 +468,34 @@ void RtfWriter::writeBlock(const QTextBlock& block, int depth, Ending ending)
             out.append("}}");
         if (fieldOpen && (ending != Ending::Paragraph || !continuesField(block)))
             closeField();
+        // The paragraph mark takes the format in force where the paragraph ends: a group of its
+        // own unless that is the format a reader starts from.
+        const QByteArray& mark = run(block.charFormatIndex()).controls;
+        if (mark != plainControls) {
+            out.append('{').append(mark);
+            appendEnding(ending);
+            out.append("}\n");
+            return;
+        }
     }
+    appendEnding(ending);
+    out.append('\n');
+}
+
+void RtfWriter::appendEnding(Ending ending)
+{
     switch (ending) {
     case Ending::Paragraph:
-        out.append("\\par\n");
+        out.append("\\par");
         break;
     case Ending::Section:
-        out.append("\\sect\n");
+        out.append("\\sect");
         break;
     case Ending::Cell:
-        out.append("\\cell\n");
+        out.append("\\cell");
         break;
     case Ending::NestedCell:
-        out.append("\\nestcell\n");
+        out.append("\\nestcell");
         break;
     }
 }
@@ -471,7 +526,7 @@ void RtfWriter::writeSection(const QTextBlock& block, int depth)
     if (section.isEmpty())
         return;
     // The paragraph before ended with \sect unless a table or another section stood there.
-    if (!firstBlock && !out.endsWith("\\sect\n"))
+    if (!firstBlock && !out.endsWith("\\sect\n") && !out.endsWith("\\sect}\n"))
         out.append("\\sect\n");
     out.append(section).append('\n');
 }
@@ -485,7 +540,16 @@ void RtfWriter::writeMarker(const QTextFragment& fragment, const Run& r)
     for (int i = 0; i < fragment.length(); ++i) {
         const int position = fragment.position() + i;
         if (!piece.isEmpty()) {
-            out.append(keptPiece(piece, WriteReport::Place::Marker, position, kind));
+            // In the run's format, which a note's or comment's mark shows in: in a group around
+            // a piece that is a group, but not around a bare \chftn, as a group that opens with
+            // it is read as the mark itself; \plain then gives back the defaults outside runs.
+            const QByteArray kept = keptPiece(piece, WriteReport::Place::Marker, position, kind);
+            if (kept.isEmpty() || r.controls == plainControls)
+                out.append(kept);
+            else if (kept.startsWith('{'))
+                out.append('{').append(r.controls).append(kept).append('}');
+            else
+                out.append(r.controls).append(kept).append("\\plain ");
             continue;
         }
         const QString hidden = format.stringProperty(kept::MarkerTextProperty);
@@ -567,7 +631,8 @@ void RtfWriter::openLink(const QString& href)
         out.append("\\\\l ");
         target.remove(0, 1);
     }
-    target.replace(u'"', QLatin1String("%22")).replace(u'\\', QLatin1String("%5C"));
+    // A backslash is doubled in a field's quoted text (a path to a file keeps its own).
+    target.replace(u'"', QLatin1String("%22")).replace(u'\\', QLatin1String("\\\\"));
     out.append('"');
     appendEscaped(out, target, unicodeOnly);
     out.append("\"}}{\\fldrslt");
@@ -750,14 +815,10 @@ const QByteArray& RtfWriter::paragraphControls(int formatIndex)
 int RtfWriter::defaultFontIndex()
 {
     // Every run of ours names its font; only kept parts rely on \deff (through \plain), and
-    // they were written against the document's own.
+    // they were written against the document's own, even one that names no font of its table.
     const QTextFrameFormat tables = resources.rootFrame()->frameFormat();
-    if (tables.hasProperty(kept::DefaultFontProperty)) {
-        const int number = tables.intProperty(kept::DefaultFontProperty);
-        if (std::any_of(fonts.begin(), fonts.end(),
-                        [number](const Font& font) { return font.number == number; }))
-            return number;
-    }
+    if (tables.hasProperty(kept::DefaultFontProperty))
+        return tables.intProperty(kept::DefaultFontProperty);
     return fontIndex(defaultFamily);
 }
 

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QTextFormat>
+#include <QTextFrame>
 
 #include "Rtf.h"
 
@@ -14,7 +15,6 @@
 class QTextBlock;
 class QTextDocument;
 class QTextFragment;
-class QTextFrame;
 class QTextImageFormat;
 class QTextList;
 class QTextTable;
@@ -66,9 +66,12 @@ private:
     };
 
     void writeFrame(const QTextFrame* frame, int depth);
+    bool placesFrame(const QTextBlock& block, const QTextFrame::iterator& next) const;
+    bool isPlaceholder(const QTextBlock& block) const;
     void writeShape(const QTextFrame* frame, int depth);
     void writeTable(QTextTable* table, int depth, int totalWidth);
     void writeBlock(const QTextBlock& block, int depth, Ending ending);
+    void appendEnding(Ending ending);
     void writeListMarker(const QTextBlock& block, QTextList* list);
     void writeImage(const QTextImageFormat& format);
     void writeMarker(const QTextFragment& fragment, const Run& r);
@@ -116,6 +119,7 @@ private:
     QByteArray keptOverrideTable;
     int listNumberBase = 0;
     long long listIdBase = 0;
+    QByteArray plainControls;  // a run's controls that say nothing but the reader's defaults
     QByteArray pendingSection; // a section that started inside a table: written after it
     bool firstBlock = true;
     int openFieldId = 0;

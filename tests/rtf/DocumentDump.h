@@ -9,6 +9,7 @@
 
 #include <QBrush>
 #include <QDataStream>
+#include <QHash>
 #include <QImage>
 #include <QPen>
 #include <QStringList>
@@ -74,7 +75,53 @@ inline QString dumpValue(const QVariant& v)
     return QLatin1String(v.typeName()) + u' ' + QString::fromLatin1(bytes.toHex());
 }
 
-inline QString dumpFormat(const QTextFormat& f, const QTextDocument& doc, int depth = 0)
+// The kept list and override tables, one line per entry, and what stands around the entries
+// without its line breaks (which RTF ignores).
+inline void dumpListTable(const QByteArray& table, const char* name, QStringList& out)
+{
+    if (table.isEmpty())
+        return;
+    QByteArray rest = table;
+    const QByteArrayView content = rtf::keptrtf::firstGroupContent(table);
+    const qsizetype at = content.data() - table.constData();
+    for (const auto& entry : rtf::keptrtf::topGroups(content)) {
+        const QByteArrayView rtf = content.sliced(entry.begin, entry.end - entry.begin);
+        out << QStringLiteral("table %1 %2").arg(QLatin1String(name), QString::fromLatin1(rtf));
+    }
+    const auto entries = rtf::keptrtf::topGroups(content);
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+        rest.remove(at + it->begin, it->end - it->begin);
+    rest.replace('\n', QByteArray()).replace('\r', QByteArray());
+    out << QStringLiteral("table %1s %2").arg(QLatin1String(name), QString::fromLatin1(rest));
+}
+
+// The override entry that names the list number, or the bare number when none does.
+inline QString overrideEntry(const QTextDocument& doc, int number)
+{
+    const QByteArray table =
+        doc.rootFrame()->frameFormat().property(rtf::kept::ListOverrideTableProperty).toByteArray();
+    const QByteArrayView content = rtf::keptrtf::firstGroupContent(table);
+    for (const auto& entry : rtf::keptrtf::topGroups(content)) {
+        const QByteArrayView rtf = content.sliced(entry.begin, entry.end - entry.begin);
+        bool names = false;
+        rtf::keptrtf::forEachTopWord(rtf::keptrtf::groupContent(content, entry),
+                                     [&](QByteArrayView word, bool, int param) {
+                                         if (word == "ls" && param == number)
+                                             names = true;
+                                     });
+        if (names)
+            return QStringLiteral("override(%1)").arg(QString::fromLatin1(rtf));
+    }
+    return QString::number(number);
+}
+
+// A field's id only tells its runs from those of the fields beside it: ids are numbered in the
+// order the fields first appear, as a reader that counts other fields too (hyperlinks) may give
+// the same fields other numbers.
+using FieldIds = QHash<int, int>;
+
+inline QString dumpFormat(const QTextFormat& f, const QTextDocument& doc, int depth = 0,
+                          FieldIds* fieldIds = nullptr)
 {
     QStringList out;
     QMap<int, QVariant> properties = f.properties();
@@ -103,6 +150,21 @@ inline QString dumpFormat(const QTextFormat& f, const QTextDocument& doc, int de
                 out << QStringLiteral("object{%1}").arg(dumpFormat(object->format(), doc, 1));
             continue;
         }
+        // A list's number stands for its entry of the override table, which the writer may
+        // have added (see withoutAddedTableEntries).
+        if (it.key() == rtf::kept::ListOverrideProperty) {
+            out << QStringLiteral("%1=%2")
+                       .arg(it.key(), 0, 16)
+                       .arg(overrideEntry(doc, it.value().toInt()));
+            continue;
+        }
+        if (it.key() == rtf::kept::FieldIdProperty && fieldIds) {
+            auto found = fieldIds->constFind(it.value().toInt());
+            if (found == fieldIds->constEnd())
+                found = fieldIds->insert(it.value().toInt(), int(fieldIds->size()) + 1);
+            out << QStringLiteral("%1=%2").arg(it.key(), 0, 16).arg(*found);
+            continue;
+        }
         out << QStringLiteral("%1=%2").arg(it.key(), 0, 16).arg(dumpValue(it.value()));
     }
     return out.join(u' ');
@@ -126,21 +188,37 @@ inline void dumpTables(QTextFrameFormat& root, QStringList& out)
         out << QStringLiteral("table colour %1 %2")
                    .arg(index++)
                    .arg(QString::fromLatin1(colour.rtf));
+    dumpListTable(root.property(ListTableProperty).toByteArray(), "list", out);
+    dumpListTable(root.property(ListOverrideTableProperty).toByteArray(), "override", out);
     if (root.hasProperty(DefaultFontProperty))
         out << QStringLiteral("table default font %1").arg(root.intProperty(DefaultFontProperty));
     // Kept or not, 1252 is what a reader assumes.
     out << QStringLiteral("code page %1").arg(codePage);
-    for (const int p :
-         {FontTableProperty, ColorTableProperty, DefaultFontProperty, CodePageProperty})
+    for (const int p : {FontTableProperty, ColorTableProperty, DefaultFontProperty,
+                        CodePageProperty, ListTableProperty, ListOverrideTableProperty})
         root.clearProperty(p);
 }
 
-// What a second read holds beyond the first that is only the writer's additions to the tables.
+// What a second read holds beyond the first that is only the writer's additions to the tables:
+// entries of the font, colour and list tables, and the numbers of the lists it gave entries to
+// (a list read with no entry of its own, from \pn or a number the table lacks).
 inline QStringList withoutAddedTableEntries(const QStringList& first, QStringList second)
 {
+    const QLatin1String overrideLine("table override ");
+    QStringList addedNumbers;
+    for (const QString& line : std::as_const(second)) {
+        if (line.startsWith(overrideLine) && !first.contains(line))
+            addedNumbers << QStringLiteral(" %1=override(%2)")
+                                .arg(rtf::kept::ListOverrideProperty, 0, 16)
+                                .arg(line.mid(overrideLine.size()));
+    }
     second.removeIf([&](const QString& line) {
         return line.startsWith(QLatin1String("table ")) && !first.contains(line);
     });
+    for (QString& line : second) {
+        for (const QString& number : std::as_const(addedNumbers))
+            line.remove(number);
+    }
     return second;
 }
 
@@ -174,13 +252,15 @@ inline void dumpFrame(const QTextFrame* frame, const QTextDocument& doc, QString
 inline QStringList dumpDocument(const QTextDocument& doc)
 {
     QStringList out;
+    FieldIds fieldIds;
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
         // The paragraph mark's own format shows only in an empty paragraph's height and in a
         // list item's number.
         const bool markShows = b.length() <= 1 || b.textList();
         out << QStringLiteral("block '%1' %2 mark %3")
                    .arg(b.text(), dumpFormat(b.blockFormat(), doc),
-                        markShows ? dumpFormat(b.charFormat(), doc) : QStringLiteral("-"));
+                        markShows ? dumpFormat(b.charFormat(), doc, 0, &fieldIds)
+                                  : QStringLiteral("-"));
         // Adjacent fragments of one format are one run, however the document split them.
         QString text;
         QString format;
@@ -191,7 +271,7 @@ inline QStringList dumpDocument(const QTextDocument& doc)
         };
         for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            const QString f = dumpFormat(fragment.charFormat(), doc);
+            const QString f = dumpFormat(fragment.charFormat(), doc, 0, &fieldIds);
             if (f != format)
                 flush();
             format = f;

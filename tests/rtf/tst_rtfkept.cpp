@@ -256,9 +256,9 @@ void TestRtfKept::sectionStartsItsParagraph()
     QVERIFY(section > rtf.indexOf("Verticale"));
     QVERIFY(section < rtf.indexOf("Orizzontale"));
     // The paragraph before the section ends it, with no empty paragraph between.
-    QVERIFY(
-        rtf.mid(rtf.indexOf("Verticale"), section - rtf.indexOf("Verticale")).contains("\\sect\n"));
-    QCOMPARE(occurrences(rtf, "\\par\n"), 1);
+    QVERIFY(rtf.mid(rtf.indexOf("Verticale"), section - rtf.indexOf("Verticale"))
+                .contains("\\sect}\n"));
+    QCOMPARE(occurrences(rtf, "\\par}\n"), 1);
     QCOMPARE(readBack(rtf), QStringLiteral("Verticale\nOrizzontale"));
 }
 
@@ -394,7 +394,7 @@ void TestRtfKept::keptListsKeepNumbers()
     QVERIFY(rtf.contains("\\ls5\\ilvl0"));
     QVERIFY(rtf.contains("\\ls6\\ilvl0"));
     QCOMPARE(occurrences(rtf, "\\listtable"), 1);
-    QVERIFY(rtf.contains("{\\*\\listtable\n{\\list\\listtemplateid90{\\listlevel\\levelnfc0}"
+    QVERIFY(rtf.contains("{\\*\\listtable{\\list\\listtemplateid90{\\listlevel\\levelnfc0}"
                          "\\listid77}"));
     QVERIFY(rtf.contains("\\listid91"));
     QVERIFY(rtf.contains("{\\listoverride\\listid77\\ls5}"));

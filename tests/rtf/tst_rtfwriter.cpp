@@ -339,11 +339,12 @@ void TestRtfWriter::table()
     const QByteArray rtf = rtf::write(doc);
     QCOMPARE(rtf.count("\\trowd"), 3);
     QCOMPARE(rtf.count("\\cellx1500\\cellx4500"), 3);
-    QCOMPARE(rtf.count("\\cell\n"), 6);
+    // Each cell's last paragraph mark says its format: the document's default is not 12 points.
+    QCOMPARE(rtf.count("\\cell}\n"), 6);
     QCOMPARE(rtf.count("\\row\n"), 3);
     QVERIFY(rtf.contains("\\pard\\intbl\\ql{\\f0\\fs"));
-    QVERIFY(rtf.contains(" C2 first}\\par\n\\pard\\intbl\\ql{"));
-    QVERIFY(rtf.contains(" C2 second}\\cell\n\\row\n"));
+    QVERIFY(rtf.contains(" C2 first}{\\f0\\fs18 \\par}\n\\pard\\intbl\\ql{"));
+    QVERIFY(rtf.contains(" C2 second}{\\f0\\fs18 \\cell}\n\\row\n"));
     // Every paragraph between the first row and the last \row is inside the table.
     const QByteArray inside =
         rtf.mid(rtf.indexOf("\\trowd"), rtf.lastIndexOf("\\row") - rtf.indexOf("\\trowd"));
@@ -362,7 +363,9 @@ void TestRtfWriter::mergedCells()
     QVERIFY(rtf.contains(
         "\\trowd\\trgaph108\\trleft0\\clmgf\\cellx3120\\clmrg\\cellx6240\\clvmgf\\cellx9360\n"));
     QVERIFY(rtf.contains("\\trowd\\trgaph108\\trleft0\\cellx3120\\cellx6240\\clvmrg\\cellx9360\n"));
-    QCOMPARE(rtf.count("\\cell\n"), 6);
+    // Covered cells have no paragraph, so no mark to format.
+    QCOMPARE(rtf.count("\\cell}\n"), 4);
+    QCOMPARE(rtf.count("\\cell\n"), 2);
 }
 
 void TestRtfWriter::tableAlignment()
@@ -387,9 +390,9 @@ void TestRtfWriter::nestedTable()
     QCOMPARE(rtf.count("\\nestrow"), 2);
     QCOMPARE(rtf.count("{\\*\\nesttableprops\\trowd"), 2);
     QVERIFY(rtf.contains("\\pard\\intbl\\itap2\\ql{\\f0\\fs"));
-    QVERIFY(rtf.contains(" deep}\\nestcell"));
+    QVERIFY(rtf.contains(" deep}{\\f0\\fs18 \\nestcell}"));
     QCOMPARE(rtf.count("\\row\n"), 1);
-    QCOMPARE(rtf.count("\\cell\n"), 2);
+    QCOMPARE(rtf.count("\\cell}\n"), 2);
     QVERIFY(bracesBalanced(rtf));
 }
 
@@ -499,7 +502,9 @@ void TestRtfWriter::emptySelection()
     QVERIFY(rtf.startsWith("{\\rtf1\\ansi\\ansicpg1252\\deff0"));
     QVERIFY(rtf.contains("{\\fonttbl"));
     QVERIFY(!rtf.contains("text"));
-    QCOMPARE(bodyOf(rtf), QByteArray("\\pard\\ql\\par\n"));
+    // Nothing selected pastes as nothing, not as an empty paragraph.
+    QVERIFY(!rtf.contains("\\pard"));
+    QVERIFY(!rtf.contains("\\par"));
     QVERIFY(bracesBalanced(rtf));
 }
 

@@ -251,8 +251,8 @@ void TestConvert::standardInputToStandardOutput()
         "first\nsecond {braced}\n");
     QCOMPARE(r.exitCode, 0);
     QVERIFY(r.out.startsWith("{\\rtf1\\ansi\\ansicpg1252\\deff0"));
-    QVERIFY(r.out.contains(" first}\\par"));
-    QVERIFY(r.out.contains(" second \\{braced\\}}\\par"));
+    QVERIFY(r.out.contains(" first}{\\f0\\fs18 \\par}"));
+    QVERIFY(r.out.contains(" second \\{braced\\}}{\\f0\\fs18 \\par}"));
 }
 
 void TestConvert::brokenKeptGroupClosedWithWarning()
