@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <climits>
 #include <string_view>
 #include <utility>
@@ -456,8 +457,36 @@ int KeptCapture::withKeptWord(int extra, int word, bool hasParam, int param)
     const char* name = word == styleWord            ? "s"
                        : word == characterStyleWord ? "cs"
                                                     : keptWordNames()[size_t(word)].first;
-    const int id = withWord(extra, name, hasParam, param);
+    // A run has one character style: a later \csN (a kept mark's group repeating its run's)
+    // takes the place of the earlier one instead of piling up on every save.
+    const int base = word == characterStyleWord ? withoutCharacterStyle(extra) : extra;
+    const int id = withWord(base, name, hasParam, param);
     extraSteps.emplace(key, id);
+    return id;
+}
+
+int KeptCapture::withoutCharacterStyle(int extra)
+{
+    const QByteArray& rtf = extras[size_t(extra)];
+    const auto isNumber = [&](qsizetype i) {
+        return i < rtf.size() && (std::isdigit(uchar(rtf[i])) || rtf[i] == '-');
+    };
+    qsizetype at = rtf.indexOf("\\cs");
+    while (at >= 0 && !isNumber(at + 3))
+        at = rtf.indexOf("\\cs", at + 3);
+    if (at < 0)
+        return extra;
+    qsizetype end = at + 4;
+    while (end < rtf.size() && std::isdigit(uchar(rtf[end])))
+        ++end;
+    if (end < rtf.size() && rtf[end] == ' ')
+        ++end;
+    QByteArray stripped = rtf.first(at) + rtf.sliced(end);
+    if (const auto found = extraIds.find(stripped); found != extraIds.end())
+        return found->second;
+    const int id = int(extras.size());
+    extraIds.emplace(stripped, id);
+    extras.push_back(std::move(stripped));
     return id;
 }
 

@@ -81,6 +81,7 @@ public:
     // The same for a row of keptWordNames(), remembered: documents repeat them on every
     // paragraph and run.
     int withKeptWord(int extra, int word, bool hasParam, int param);
+    int withoutCharacterStyle(int extra);
     static constexpr int styleWord = 0xFFFF;          // \sN, for withKeptWord
     static constexpr int characterStyleWord = 0xFFFE; // \csN
     const QByteArray& extraRtf(int extra) const { return extras[size_t(extra)]; }
