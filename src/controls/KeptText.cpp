@@ -87,9 +87,9 @@ void dropKeptParts(QTextCharFormat& format)
 {
     if (format.objectType() == markerObjectType)
         format.clearProperty(QTextFormat::ObjectType);
-    for (const int p :
-         {MarkerKindProperty, MarkerRtfProperty, MarkerLabelProperty, MarkerToolTipProperty,
-          MarkerTextProperty, FieldInstructionProperty, FieldIdProperty, FieldRtfProperty})
+    for (const int p : {MarkerKindProperty, MarkerRtfProperty, MarkerLabelProperty,
+                        MarkerToolTipProperty, MarkerTextProperty, MarkerHashProperty,
+                        FieldInstructionProperty, FieldIdProperty, FieldRtfProperty})
         format.clearProperty(p);
 }
 

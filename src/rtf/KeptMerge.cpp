@@ -112,8 +112,13 @@ void mergeLists(QByteArray& listTable, QByteArray& overrideTable, const QByteArr
 
 void renumberProperty(QTextFormat& format, int property, const Renumbering& r)
 {
-    if (format.hasProperty(property))
-        format.setProperty(property, keptrtf::renumber(format.property(property).toByteArray(), r));
+    if (!format.hasProperty(property))
+        return;
+    const QByteArray renumbered = keptrtf::renumber(format.property(property).toByteArray(), r);
+    if (property == kept::MarkerRtfProperty)
+        kept::setMarkerRtf(format, renumbered);
+    else
+        format.setProperty(property, renumbered);
 }
 
 void renumberContainer(model::Container& items, const Renumbering& r)

@@ -74,6 +74,18 @@ enum Property {
     // On the root frame's format: the document's \deffN as read. \plain in a kept part falls
     // back to it, so the writer keeps that number for the document's default font.
     DefaultFontProperty,
+
+    // On a marker's char format: a hash of its piece. Qt hashes a QByteArray property by its
+    // type alone, so without it the markers of a kind would all fall into one bucket of the
+    // document's format table and each new one be compared with all before it.
+    MarkerHashProperty,
 };
+
+// Sets a marker's piece, with the hash that keeps its format apart from other markers'.
+inline void setMarkerRtf(QTextFormat& format, const QByteArray& piece)
+{
+    format.setProperty(MarkerRtfProperty, piece);
+    format.setProperty(MarkerHashProperty, int(qHash(piece)));
+}
 
 } // namespace rtf::kept

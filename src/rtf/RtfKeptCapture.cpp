@@ -520,7 +520,7 @@ QTextCharFormat KeptCapture::markerFormat(const QTextCharFormat& run, kept::Mark
     QTextCharFormat f = run;
     f.setObjectType(kept::markerObjectType);
     f.setProperty(kept::MarkerKindProperty, int(kind));
-    f.setProperty(kept::MarkerRtfProperty, piece);
+    kept::setMarkerRtf(f, piece);
     if (!label.isEmpty())
         f.setProperty(kept::MarkerLabelProperty, label);
     if (!toolTip.isEmpty())
