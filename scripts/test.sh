@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting, builds and runs the whole suite headless:
 # everything under ASan+UBSan, the tests that cannot run under the sanitizers in the release
-# build, and every fuzz target over its seeds and regressions in the clang fuzz build.
+# build (with the benchmarks, so that they keep building), and every fuzz target over its seeds
+# and regressions in the clang fuzz build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --tests
@@ -13,8 +14,8 @@ cmake --preset asan >/dev/null
 cmake --build --preset asan
 ctest --preset asan
 
-cmake --preset release >/dev/null
-cmake --build --preset release
-ctest --preset release -L release-only
+cmake --preset bench >/dev/null
+cmake --build --preset bench
+ctest --preset bench -L release-only
 
 scripts/fuzz-replay.sh
