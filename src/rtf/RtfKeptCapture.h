@@ -73,6 +73,7 @@ public:
     // The section read since the last was taken, as a number for the paragraph's state; 0
     // when there is none.
     int takeSection();
+    bool sectionPending() const { return !pendingSection.isEmpty(); }
     const QByteArray& section(int id) const { return sections[size_t(id - 1)]; }
 
     // Controls kept with paragraphs and runs, as small numbers the reader's states compare.

@@ -89,7 +89,9 @@ model::Document Parser::run()
         closeGroup();
     resolveSurrogate();
     keptWords::endOfBody(*this);
-    if (!paragraph.text.isEmpty() || !pendingFrames.empty())
+    // A section with no text after it (a document that is only a header) still needs a
+    // paragraph to start, or its page setup and headers would be lost.
+    if (!paragraph.text.isEmpty() || !pendingFrames.empty() || kept.sectionPending())
         finishParagraph(tableLevel());
     layout.ensureLevel(0);
     kept.setCodePage(tables.codePage());

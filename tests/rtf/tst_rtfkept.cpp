@@ -126,6 +126,8 @@ private slots:
     void rangesAcrossTableCells();
     void sectionAfterTableOrTextBox_data();
     void sectionAfterTableOrTextBox();
+    void sectionWithoutTextAfterIt_data();
+    void sectionWithoutTextAfterIt();
 };
 
 void TestRtfKept::markerWrittenInPlace_data()
@@ -1038,6 +1040,45 @@ void TestRtfKept::sectionAfterTableOrTextBox()
     const QByteArray written = rtf::write(doc);
     QCOMPARE(occurrences(written, "\\sectd\\lndscpsxn"), 1);
     QCOMPARE(readBack(written), text);
+}
+
+void TestRtfKept::sectionWithoutTextAfterIt_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QByteArray>("part");
+    QTest::addColumn<QString>("partText");
+    QTest::newRow("a document that is only a header")
+        << QByteArray("{\\rtf1\\ansi\\sectd{\\header\\qc\\b Intestazione\\par}\n}")
+        << QByteArray("{\\header\\qc\\b Intestazione\\par}") << QStringLiteral("Intestazione");
+    QTest::newRow("a last section with no text")
+        << QByteArray("{\\rtf1\\ansi Prima\\par\\sect\\sectd\\lndscpsxn{\\footer Piede\\par}}")
+        << QByteArray("\\sectd\\lndscpsxn{\\footer Piede\\par}") << QStringLiteral("Piede");
+}
+
+void TestRtfKept::sectionWithoutTextAfterIt()
+{
+    // The section still belongs to the document: its header or footer is printed and saved.
+    QFETCH(QByteArray, rtf);
+    QFETCH(QByteArray, part);
+    QFETCH(QString, partText);
+    QTextDocument doc;
+    QVERIFY(rtf::readInto(doc, rtf).ok());
+    const rtf::Section last = rtf::documentSetup(doc).sections.back();
+    const auto shown = [&](const rtf::Section& s) {
+        for (const QByteArray& hf : s.headersFooters) {
+            if (!hf.isEmpty() && readBack(hf).contains(partText))
+                return true;
+        }
+        return false;
+    };
+    QVERIFY(shown(last));
+    const QByteArray written = rtf::write(doc);
+    QVERIFY2(occurrences(written, part) == 1, written.constData());
+    QTextDocument again;
+    QVERIFY(rtf::readInto(again, written).ok());
+    QVERIFY(shown(rtf::documentSetup(again).sections.back()));
+    QCOMPARE(rtftest::plainText(again), rtftest::plainText(doc));
+    QCOMPARE(rtf::write(again), written);
 }
 
 QTEST_MAIN(TestRtfKept)
