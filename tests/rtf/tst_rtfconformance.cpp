@@ -1,10 +1,12 @@
 // Every fact of the real-world corpus's expectations.tsv, checked against what the reader makes.
 #include "RtfReadSupport.h"
 
+#include "rtf/DocumentSetup.h"
 #include "rtf/Rtf.h"
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QTextFrame>
 #include <QTextList>
 #include <QTextTable>
 #include <QtTest>
@@ -141,6 +143,160 @@ std::vector<QTextImageFormat> images(const QTextDocument& doc)
     return out;
 }
 
+// A part the document keeps as an RTF document of its own (a header, a footer, a note), read.
+std::shared_ptr<QTextDocument> partDocument(const QByteArray& rtf)
+{
+    auto d = std::make_shared<QTextDocument>();
+    rtf::readInto(*d, rtf);
+    return d;
+}
+
+// The first header or footer of these kinds whose text holds the given text.
+std::shared_ptr<QTextDocument> headerFooterWith(const QTextDocument& doc,
+                                                const std::vector<rtf::HeaderFooterKind>& kinds,
+                                                const QString& text)
+{
+    for (const rtf::Section& s : rtf::documentSetup(doc).sections) {
+        for (const rtf::HeaderFooterKind kind : kinds) {
+            const QByteArray& part = s.headersFooters[size_t(kind)];
+            if (part.isEmpty())
+                continue;
+            auto d = partDocument(part);
+            if (plainText(*d).contains(text))
+                return d;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<rtf::HeaderFooterKind> allHeadersFooters()
+{
+    std::vector<rtf::HeaderFooterKind> all;
+    for (int k = 0; k < rtf::headerFooterKinds; ++k)
+        all.push_back(rtf::HeaderFooterKind(k));
+    return all;
+}
+
+QStringList noteTexts(const QTextDocument& doc)
+{
+    QStringList out;
+    for (const rtf::Note& n : rtf::notes(doc))
+        out << plainText(*partDocument(n.content)).trimmed();
+    return out;
+}
+
+QString bodyWithMarks(const QTextBlock& block)
+{
+    QString out;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextCharFormat f = it.fragment().charFormat();
+        out += f.objectType() == rtf::kept::markerObjectType
+                   ? f.stringProperty(rtf::kept::MarkerLabelProperty)
+                   : it.fragment().text();
+    }
+    return out;
+}
+
+std::vector<QTextCharFormat> markers(const QTextDocument& doc, rtf::kept::MarkerKind kind)
+{
+    std::vector<QTextCharFormat> out;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (f.objectType() == rtf::kept::markerObjectType &&
+                f.intProperty(rtf::kept::MarkerKindProperty) == int(kind))
+                out.push_back(f);
+        }
+    }
+    return out;
+}
+
+// The text of the frames that show text boxes and shapes.
+QStringList textBoxes(const QTextDocument& doc)
+{
+    QStringList out;
+    for (QTextFrame* f : doc.rootFrame()->childFrames()) {
+        if (qobject_cast<QTextTable*>(f) ||
+            !f->frameFormat().hasProperty(rtf::kept::FrameRtfStartProperty))
+            continue;
+        QTextCursor c = f->firstCursorPosition();
+        c.setPosition(f->lastPosition(), QTextCursor::KeepAnchor);
+        out << c.selectedText().replace(QChar::ParagraphSeparator, u'\n').trimmed();
+    }
+    return out;
+}
+
+// The text between each comment's start and end marks.
+QStringList commentedText(const QTextDocument& doc)
+{
+    using K = rtf::kept::MarkerKind;
+    QStringList out;
+    bool inside = false;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            const bool marker = f.objectType() == rtf::kept::markerObjectType;
+            const int kind = marker ? f.intProperty(rtf::kept::MarkerKindProperty) : -1;
+            if (kind == int(K::AnnotationStart)) {
+                inside = true;
+                out << QString();
+            } else if (kind == int(K::AnnotationEnd)) {
+                inside = false;
+            } else if (inside && !marker) {
+                out.back() += it.fragment().text();
+            }
+        }
+    }
+    return out;
+}
+
+// The text the document keeps beside its body: headers, footers, notes and comments.
+QString keptText(const QTextDocument& doc)
+{
+    QStringList parts;
+    for (const rtf::Section& s : rtf::documentSetup(doc).sections) {
+        for (const QByteArray& part : s.headersFooters) {
+            if (!part.isEmpty())
+                parts << plainText(*partDocument(part));
+        }
+    }
+    parts << noteTexts(doc);
+    for (const QTextCharFormat& f : markers(doc, rtf::kept::MarkerKind::Annotation))
+        parts << f.stringProperty(rtf::kept::MarkerToolTipProperty);
+    return parts.join(u'\n');
+}
+
+// An entry of the kept document properties (\info), read in the document's code page; the
+// Unicode form (\*\ud) where the document gives one as well.
+QString infoEntry(const QTextDocument& doc, const QByteArray& name)
+{
+    const QTextFrameFormat root = doc.rootFrame()->frameFormat();
+    const QByteArray kept = root.property(rtf::kept::DocumentRtfProperty).toByteArray();
+    const QByteArray open = "{\\" + name;
+    qsizetype at = kept.size();
+    while ((at = kept.lastIndexOf(open, at - 1)) >= 0) {
+        const char next = at + open.size() < kept.size() ? kept[at + open.size()] : '}';
+        if (next == ' ' || next == '\\' || next == '{' || next == '}')
+            break;
+    }
+    if (at < 0)
+        return QString();
+    int depth = 0;
+    qsizetype end = at;
+    for (; end < kept.size(); ++end) {
+        if (kept[end] == '\\')
+            ++end;
+        else if (kept[end] == '{')
+            ++depth;
+        else if (kept[end] == '}' && --depth == 0)
+            break;
+    }
+    const int codePage = root.intProperty(rtf::kept::CodePageProperty);
+    const QByteArray body = kept.mid(at + open.size(), end - at - open.size());
+    return plainText(*partDocument("{\\rtf1\\ansi\\ansicpg" +
+                                   QByteArray::number(codePage ? codePage : 1252) + body + "}"));
+}
+
 #define EXPECT(cond)                                                                               \
     do {                                                                                           \
         if (!(cond))                                                                               \
@@ -166,7 +322,11 @@ const std::map<QString, Check>& formatChecks()
              // Kept out of the body, as the fact describes; a text box's text is shown.
              for (const char* s : {"header text", "footer text", "a footnote."})
                  EXPECT(!plainText(d).contains(QLatin1String(s)));
-             EXPECT(plainText(d).contains(QLatin1String("Here is a text box")));
+             using K = rtf::HeaderFooterKind;
+             EXPECT(headerFooterWith(d, {K::Header, K::HeaderRight}, "This is the header text."));
+             EXPECT(headerFooterWith(d, {K::Footer, K::FooterRight}, "This is the footer text."));
+             EXPECT(noteTexts(d).contains("This is a footnote."));
+             EXPECT(textBoxes(d).contains("Here is a text box"));
              return QString();
          }},
         {"tika_testRTFVarious.rtf|Gothic letters",
@@ -292,12 +452,26 @@ const std::map<QString, Check>& formatChecks()
          [](const QTextDocument& d) {
              EXPECT(plainText(d).contains("This is supercalifragilistic"));
              EXPECT(!plainText(d).contains("This is a comment"));
+             const auto comments = markers(d, rtf::kept::MarkerKind::Annotation);
+             EXPECT(comments.size() == 1);
+             // The tooltip names the comment's author before its text.
+             EXPECT(comments[0].stringProperty(rtf::kept::MarkerToolTipProperty) ==
+                    "Allison, Timothy B.: This is a comment");
+             EXPECT(comments[0]
+                        .property(rtf::kept::MarkerRtfProperty)
+                        .toByteArray()
+                        .contains("\\atnid ATB"));
+             EXPECT(commentedText(d) == QStringList{"ali"});
              return QString();
          }},
         {"pandoc_footnote.rtf|two footnotes",
          [](const QTextDocument& d) {
              EXPECT(!plainText(d).contains("See Sahlins"));
              EXPECT(!plainText(d).contains("A complete bibliography"));
+             EXPECT(noteTexts(d) ==
+                    QStringList({"See Sahlins, Bateson, and Geertz for a complete bibliography.",
+                                 "A complete bibliography will be found at the end of this "
+                                 "chapter."}));
              return QString();
          }},
         {"pandoc_formatting.rtf|word 'formatting'",
@@ -426,6 +600,63 @@ const std::map<QString, Check>& formatChecks()
              };
              EXPECT(every(findIn(d, "B3C4D", "3"), sup) && every(findIn(d, "B3C4D", "4"), sup));
              EXPECT(!every(findIn(d, "B3C4D", "C"), sup));
+             EXPECT(noteTexts(d) == QStringList{"F"});
+             return QString();
+         }},
+        {"lo_tdf87034.rtf|footnote reference",
+         [](const QTextDocument& d) {
+             const QTextCursor c = findIn(d, "B3C4D", "B3C4D");
+             EXPECT(!c.isNull() && bodyWithMarks(c.block()) == "A1B3C4D");
+             return QString();
+         }},
+        {"tika_testRTFBoldPlain.rtf|'Hank' is",
+         [](const QTextDocument& d) {
+             const auto h = headerFooterWith(d, allHeadersFooters(), "Hank");
+             EXPECT(h && every(findIn(*h, "Hank", "Hank"), bold));
+             return QString();
+         }},
+        {"tika_testRTFBoldPlain.rtf|'Anna Smith' is",
+         [](const QTextDocument& d) {
+             const auto h = headerFooterWith(d, allHeadersFooters(), "Anna Smith");
+             EXPECT(h && every(findIn(*h, "Anna Smith", "Anna Smith"),
+                               [](const QTextCharFormat& f) { return !bold(f); }));
+             return QString();
+         }},
+        {"tika_testRTFBoldPlain.rtf|'Animal Hospital'",
+         [](const QTextDocument& d) {
+             const auto h = headerFooterWith(d, {rtf::HeaderFooterKind::Header}, "Animal Hospital");
+             EXPECT(h && every(findIn(*h, "Animal Hospital", "Animal Hospital"), bold));
+             EXPECT(alignment(*h, "Animal Hospital") == Qt::AlignHCenter);
+             return QString();
+         }},
+        {"lo_footer-para.rtf|first-page footer",
+         [](const QTextDocument& d) {
+             const auto f =
+                 headerFooterWith(d, {rtf::HeaderFooterKind::FooterFirst}, "All Rights Reserved.");
+             EXPECT(f && alignment(*f, "All Rights Reserved.") == Qt::AlignHCenter);
+             return QString();
+         }},
+        {"lo_fdo45182.rtf|footnote text",
+         [](const QTextDocument& d) {
+             EXPECT(noteTexts(d) == QStringList{QStringLiteral("živností")});
+             return QString();
+         }},
+        {"tika_testRTF-ms932.rtf|document title",
+         [](const QTextDocument& d) {
+             EXPECT(infoEntry(d, "title") == QStringLiteral("タイトル"));
+             return QString();
+         }},
+        {"tika_testRTFJapanese.rtf|\\info title",
+         [](const QTextDocument& d) {
+             EXPECT(infoEntry(d, "title") == QStringLiteral("ゾルゲと尾崎、淡々と最期　"));
+             EXPECT(infoEntry(d, "author") == "VMazel");
+             EXPECT(infoEntry(d, "comment") == "StarWriter");
+             return QString();
+         }},
+        {"pandoc_list_complex.rtf|\\info title",
+         [](const QTextDocument& d) {
+             EXPECT(infoEntry(d, "title") == "Text before list");
+             EXPECT(infoEntry(d, "author") == "Cynthia Johnson");
              return QString();
          }},
         {"lo_fdo81892.rtf|paragraph 'Performance'",
@@ -652,31 +883,25 @@ const std::map<QString, Check>& formatChecks()
 // Rows this reader answers differently on purpose, with the reason.
 const std::map<QString, QString>& reasons()
 {
-    static const QString outOfBody =
-        QStringLiteral("headers, footers, footnotes, annotations and text boxes are kept out "
-                       "of the body text");
-    static const QString metadata =
-        QStringLiteral("document information (\\info) is not part of the edited text");
     static const std::map<QString, QString> r = {
-        {"tika_testRTFVarious.rtf|This is a footnote.", outOfBody},
-        {"tika_testRTFVarious.rtf|This is the header text.", outOfBody},
-        {"tika_testRTFVarious.rtf|This is the footer text.", outOfBody},
-        {"tika_testRTFVarious.rtf|Here is a text box", outOfBody},
-        {"tika_testRTFBoldPlain.rtf|Hank", outOfBody},
-        {"tika_testRTFBoldPlain.rtf|Anna Smith", outOfBody},
-        {"tika_testRTFBoldPlain.rtf|'Hank' is", outOfBody},
-        {"tika_testRTFBoldPlain.rtf|'Anna Smith' is", outOfBody},
-        {"tika_testRTFBoldPlain.rtf|'Animal Hospital'", outOfBody},
-        {"tika_testRTF_annotation_spacing.rtf|This is a comment", outOfBody},
-        {"lo_footer-para.rtf|first-page footer", outOfBody},
-        {"lo_footer-para.rtf|All Rights Reserved.", outOfBody},
-        {"lo_fdo45182.rtf|footnote text", outOfBody},
-        {"lo_tdf87034.rtf|footnote reference", outOfBody + QStringLiteral(", marks included")},
-        {"tika_testRTF-ms932.rtf|document title", metadata},
-        {"tika_testRTFJapanese.rtf|\\info title", metadata},
-        {"pandoc_list_complex.rtf|\\info title", metadata},
         {"pandoc_list_complex.rtf|list after 'Start with'",
          QStringLiteral("Qt 6.4's QTextListFormat has no start number")},
+    };
+    return r;
+}
+
+// Rows of kind "contains" whose text the document keeps beside its body (in a header, a
+// footer, a note or a comment), and that the body must not show.
+const std::map<QString, QString>& besideBody()
+{
+    static const std::map<QString, QString> r = {
+        {"tika_testRTFVarious.rtf|This is a footnote.", "a footnote"},
+        {"tika_testRTFVarious.rtf|This is the header text.", "a header"},
+        {"tika_testRTFVarious.rtf|This is the footer text.", "a footer"},
+        {"tika_testRTFBoldPlain.rtf|Hank", "a header"},
+        {"tika_testRTFBoldPlain.rtf|Anna Smith", "a header"},
+        {"tika_testRTF_annotation_spacing.rtf|This is a comment", "a comment"},
+        {"lo_footer-para.rtf|All Rights Reserved.", "a footer"},
     };
     return r;
 }
@@ -766,6 +991,11 @@ void TestRtfConformance::corpus()
         want = want.simplified();
     }
     if (kind == QLatin1String("contains")) {
+        if (const auto it = lookup(besideBody(), file, expected); it != besideBody().end()) {
+            QVERIFY2(!text.contains(want), "shown in the body");
+            QVERIFY2(keptText(doc).contains(want), qPrintable("not kept in " + it->second));
+            return;
+        }
         QVERIFY2(text.contains(want), qPrintable(text.left(400)));
     } else if (kind == QLatin1String("absent")) {
         QVERIFY(!text.contains(want));
