@@ -145,6 +145,7 @@ KeptDestination keptDestination(QByteArrayView word, bool starred)
         {"bkmkend", K::BookmarkEnd},
         {"shp", K::Shape},
         {"do", K::Shape},
+        {"object", K::Object},
         {"generator", K::Generator},
         {"xe", K::Other},
         {"tc", K::Other},
@@ -676,6 +677,33 @@ kept::MarkerKind positionMarker(KeptDestination kind)
     }
 }
 
+// An OLE object's class ("Equation.3", "Excel.Sheet.8"), which tells the user what it is.
+QString objectClass(QByteArrayView piece)
+{
+    constexpr QByteArrayView word = "\\objclass";
+    const qsizetype at = piece.indexOf(word);
+    if (at < 0)
+        return {};
+    const qsizetype end = piece.indexOf('}', at);
+    return QString::fromLatin1(piece.sliced(at + word.size(), end < 0 ? 0 : end - at - word.size()))
+        .trimmed();
+}
+
+// The text an OLE object shows as its result (a linked document's words), cut to a label's
+// length; empty when it shows a picture.
+QString objectResultText(const KeptCapture& k, QByteArrayView piece)
+{
+    constexpr qsizetype longest = 40;
+    const QByteArrayView object = contentOf(piece);
+    for (const keptrtf::Group& g : keptrtf::topGroups(object)) {
+        if (g.destination != "result")
+            continue;
+        const QString text = k.plainText(keptrtf::groupContent(object, g)).simplified();
+        return text.size() <= longest ? text : text.first(longest - 1) + QChar(0x2026);
+    }
+    return {};
+}
+
 void flushComment(Parser& p)
 {
     KeptCapture& k = p.kept;
@@ -753,6 +781,10 @@ void closeKept(Parser& p, const GroupState& closed)
         if (!showTextBox(p, piece))
             addMarker(p, kept::MarkerKind::Object, piece);
         return;
+    case K::Object:
+        addMarker(p, kept::MarkerKind::Object, piece, objectResultText(k, piece),
+                  objectClass(piece));
+        return;
     default:
         // Before the paragraph's text it is the paragraph's (\*\hyphen and the like).
         if (p.paragraphText() == 0)
@@ -814,6 +846,14 @@ void openKept(Parser& p, KeptDestination kind)
 
 } // namespace
 
+void unshownPicture(Parser& p, const GroupState& closed)
+{
+    if (p.state.top().start == p.pictures.shapeGroup)
+        p.pictures.shapeUnshown = true;
+    else
+        addMarker(p, kept::MarkerKind::Object, p.kept.slice(closed.start, p.position()));
+}
+
 void open(Parser& p, const Word& w)
 {
     openKept(p, KeptDestination(w.arg));
@@ -845,6 +885,29 @@ void unknown(Parser& p, QByteArrayView name, bool starred, const Word& w)
         k.noteSetting(name, w.hasParam, w.param);
 }
 
+// An object's \result is its last part, so the object ends with it: what a broken writer left
+// after it inside the object's group is read as the text it is.
+bool objectEndedByResult(Parser& p, const GroupState& closed)
+{
+    GroupState& object = p.state.top();
+    if (closed.dest != Dest::Kept || !object.keptRoot || K(object.keptKind) != K::Object)
+        return false;
+    KeptCapture& k = p.kept;
+    constexpr QByteArrayView result = "{\\result";
+    const QByteArrayView own = k.slice(closed.start, p.position());
+    if (!own.startsWith(result) || (own.size() > result.size() &&
+                                    std::isalpha(static_cast<unsigned char>(own[result.size()]))))
+        return false;
+    QByteArray piece = k.slice(object.start, p.position()).toByteArray() + '}';
+    if (p.closingAtEnd())
+        piece = keptrtf::check(piece).rtf;
+    object.dest = Dest::Body;
+    object.keptRoot = false;
+    object.keptKind = 0;
+    addMarker(p, kept::MarkerKind::Object, piece, objectResultText(k, piece), objectClass(piece));
+    return true;
+}
+
 void closed(Parser& p, const GroupState& closed)
 {
     if (p.state.empty())
@@ -858,6 +921,8 @@ void closed(Parser& p, const GroupState& closed)
         closeKept(p, closed);
         return;
     }
+    if (objectEndedByResult(p, closed))
+        return;
     const Dest outer = p.state.top().dest;
     KeptCapture& k = p.kept;
     const auto table = [&](kept::Property property) {
@@ -888,6 +953,14 @@ void closed(Parser& p, const GroupState& closed)
     case Dest::Body:
         break;
     default:
+        return;
+    }
+    if (closed.start == p.pictures.shapeGroup) {
+        p.pictures.shapeGroup = -1;
+        if (std::exchange(p.pictures.shapeUnshown, false)) {
+            addMarker(p, kept::MarkerKind::Object, k.slice(closed.start, p.position()));
+            p.pictures.shapeKept = true;
+        }
         return;
     }
     if (closed.fieldRoot && closed.serialAt == p.paragraphSerial() &&

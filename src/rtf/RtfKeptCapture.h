@@ -36,6 +36,7 @@ enum class KeptDestination : std::uint8_t {
     BookmarkStart,
     BookmarkEnd,
     Shape,     // \shp and the older \do: a text box's text is shown, the rest kept
+    Object,    // \object (OLE): a placeholder, kept whole with its data and result
     Generator, // \*\generator: the writer writes its own
     Other,     // any other destination the reader does not show
 };
@@ -154,6 +155,9 @@ void endOfBody(Parser& p);
 // \sect: ends the paragraph, unless nothing of one came since a table or text box ended
 void sectionBreak(Parser& p, const Word& w);
 void keptWord(Parser& p, const Word& w); // arg: the word's index in keptWordNames()
+// A picture that cannot be drawn (a metafile, data that does not decode): kept as it stood,
+// with the \shppict around it, and shown as a placeholder.
+void unshownPicture(Parser& p, const GroupState& closed);
 } // namespace keptWords
 
 } // namespace rtf

@@ -46,7 +46,7 @@ public:
     void endParagraph();
     // Ends the paragraph being read (if it has text) before a page break.
     void breakPage();
-    void insertImage();
+    bool insertImage(); // false when the picture cannot be drawn
     // The paragraph being read and the table level of the innermost group.
     const model::Paragraph& currentParagraph() const { return paragraph; }
     int tableLevel() const;

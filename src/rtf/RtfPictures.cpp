@@ -1,6 +1,7 @@
 #include "RtfPictures.h"
 
 #include "RtfHex.h"
+#include "RtfKeptCapture.h"
 #include "RtfKeywords.h"
 #include "RtfParser.h"
 #include "RtfUnits.h"
@@ -82,13 +83,17 @@ void picture(Parser& p, const Word&)
 
 void shapePicture(Parser& p, const Word&)
 {
-    p.pictures.beginShapePicture();
+    p.pictures.beginShapePicture(p.state.top().start);
 }
 
 void fallbackPicture(Parser& p, const Word&)
 {
-    if (p.pictures.shapeHadImage)
+    if (p.pictures.shapeHadImage) {
         p.state.top().dest = Dest::Skip;
+    } else if (p.pictures.shapeKept) {
+        p.pictures.shapeKept = false;
+        keptWords::open(p, Word{0, false, int(KeptDestination::Other)});
+    }
 }
 
 void kind(Parser& p, const Word& w)
@@ -106,13 +111,13 @@ void hexText(Parser& p, QByteArrayView bytes)
     p.pictures.appendHex(bytes);
 }
 
-void closePicture(Parser& p, GroupState&)
+void closePicture(Parser& p, GroupState& closed)
 {
     // A \pict inside a \pict belongs to the outer one.
     if (!p.state.empty() && p.state.top().dest == Dest::Pict)
         return;
-    if (!p.state.empty() && p.state.top().dest == Dest::Body)
-        p.insertImage();
+    if (!p.state.empty() && p.state.top().dest == Dest::Body && !p.insertImage())
+        keptWords::unshownPicture(p, closed);
     p.pictures.begin();
 }
 

@@ -32,8 +32,15 @@ public:
     int place(model::Document& doc);
 
     // \shppict and \nonshppict: the second is a fallback for the first.
-    void beginShapePicture() { shapeHadImage = false; }
+    void beginShapePicture(qsizetype groupStart)
+    {
+        shapeHadImage = shapeUnshown = shapeKept = false;
+        shapeGroup = groupStart;
+    }
     bool shapeHadImage = false;
+    qsizetype shapeGroup = -1; // where the \shppict group being read starts
+    bool shapeUnshown = false; // its picture cannot be drawn: the group is kept when it closes
+    bool shapeKept = false;    // it was kept, so its fallback is kept too, not shown
 
 private:
     struct Picture

@@ -418,16 +418,17 @@ void Parser::appendUnicode(int value)
     appendUnit(unit);
 }
 
-void Parser::insertImage()
+bool Parser::insertImage()
 {
     const int image = pictures.place(doc);
     if (image < 0)
-        return;
+        return false;
     resolveSurrogate();
     started = true;
     hiddenFormat = -1;
     paragraph.runs.push_back({1, currentFormat(), image});
     paragraph.text.append(QChar::ObjectReplacementCharacter);
+    return true;
 }
 
 int Parser::tableLevel() const

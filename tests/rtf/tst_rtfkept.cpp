@@ -119,6 +119,8 @@ private slots:
     void keptPartRoundTrip_data();
     void keptPartRoundTrip();
     void notesNumberedAndShown();
+    void objectsShownAsOnePlaceholder_data();
+    void objectsShownAsOnePlaceholder();
     void readSetupSurvivesRoundTrip();
     void copiedNoteAndCommentPastedOnce();
     void textBoxShownAndWrittenBack_data();
@@ -809,6 +811,18 @@ void TestRtfKept::keptPartRoundTrip_data()
         "{\\*\\themedata 0a0b0c}", "", "Prima");
     row("shape", "", "Prima{\\shp{\\*\\shpinst\\shpleft0{\\sp{\\sn fillColor}{\\sv 255}}}}dopo",
         "{\\shp{\\*\\shpinst\\shpleft0{\\sp{\\sn fillColor}{\\sv 255}}}}");
+    row("OLE object", "",
+        "Prima{\\object\\objemb{\\*\\objclass Paint}{\\*\\objdata 0102}"
+        "{\\result{\\pict\\wmetafile8\\picw100\\pich100 0100}}}dopo",
+        "{\\object\\objemb{\\*\\objclass Paint}{\\*\\objdata 0102}"
+        "{\\result{\\pict\\wmetafile8\\picw100\\pich100 0100}}}");
+    row("picture that cannot be shown", "", "Prima{\\pict\\wmetafile8\\picwgoal300 0100}dopo",
+        "{\\pict\\wmetafile8\\picwgoal300 0100}");
+    row("picture that cannot be shown, with its fallback", "",
+        "Prima{\\*\\shppict{\\pict\\emfblip 0100}}{\\nonshppict{\\pict\\wmetafile8 0200}}dopo",
+        "{\\*\\shppict{\\pict\\emfblip 0100}}{\\nonshppict{\\pict\\wmetafile8 0200}}");
+    row("picture data that does not decode", "", "Prima{\\pict\\pngblip 89504e47}dopo",
+        "{\\pict\\pngblip 89504e47}");
     row("paragraph border", "", "\\brdrb\\brdrs\\brdrw10\\brdrcf1 Prima dopo",
         "\\brdrb\\brdrs\\brdrw10\\brdrcf1", "", "Prima");
     row("paragraph style", "", "\\s1\\qc\\b Prima dopo", "\\pard\\s1\\plain\\qc", "", "Prima");
@@ -877,6 +891,50 @@ void TestRtfKept::notesNumberedAndShown()
     QCOMPARE(found[2].mark, QStringLiteral("\u2020"));
     QCOMPARE(found[3].mark, QStringLiteral("*"));
     QVERIFY(found[4].mark.isEmpty());
+}
+
+void TestRtfKept::objectsShownAsOnePlaceholder_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("toolTip");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("OLE object, by its class")
+        << QByteArray("{\\object\\objemb{\\*\\objclass Equation.3}{\\*\\objdata 01}"
+                      "{\\result{\\pict\\wmetafile8 0100}}}")
+        << QStringLiteral("Equation.3") << QString();
+    QTest::newRow("linked object showing text")
+        << QByteArray("{\\object\\objautlink{\\*\\objclass Word.Document.8}"
+                      "{\\result\\pard\\plain Testo {\\b collegato}\\par}}")
+        << QStringLiteral("Word.Document.8") << QStringLiteral("Testo collegato");
+    QTest::newRow("picture and its fallback")
+        << QByteArray("{\\*\\shppict{\\pict\\emfblip 0100}}{\\nonshppict{\\pict\\wmetafile8 02}}")
+        << QString() << QString();
+    QTest::newRow("fallback alone")
+        << QByteArray("{\\nonshppict{\\pict\\wmetafile8 02}}") << QString() << QString();
+}
+
+void TestRtfKept::objectsShownAsOnePlaceholder()
+{
+    // What the document cannot draw is one placeholder in the text, its fallback no second one.
+    QFETCH(QByteArray, body);
+    QFETCH(QString, toolTip);
+    QFETCH(QString, label);
+    QTextDocument doc;
+    QVERIFY(rtf::readInto(doc, fixture("", "Prima" + body + "dopo")).ok());
+    QCOMPARE(rtftest::plainText(doc), QStringLiteral("Primadopo"));
+    int objects = 0;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (f.objectType() == kept::markerObjectType &&
+                f.intProperty(kept::MarkerKindProperty) == int(kept::MarkerKind::Object)) {
+                ++objects;
+                QCOMPARE(f.stringProperty(kept::MarkerToolTipProperty), toolTip);
+                QCOMPARE(f.stringProperty(kept::MarkerLabelProperty), label);
+            }
+        }
+    }
+    QCOMPARE(objects, 1);
 }
 
 void TestRtfKept::readSetupSurvivesRoundTrip()

@@ -237,8 +237,12 @@ void TestRtfReader::text_data()
         << QByteArray("a{\\v secret}b\\v c\\v0 d") << QStringLiteral("abd");
     QTest::newRow("nonesttables fallback dropped")
         << QByteArray("a{\\nonesttables fallback}b") << QStringLiteral("ab");
-    QTest::newRow("OLE object shows its result")
-        << QByteArray("{\\object{\\*\\objdata 0102}{\\result R}}") << QStringLiteral("R");
+    // Kept whole and shown as a placeholder that draws its result's text.
+    QTest::newRow("OLE object is no text of its own")
+        << QByteArray("a{\\object{\\*\\objdata 0102}{\\result R}}b") << QStringLiteral("ab");
+    QTest::newRow("what a broken object holds after its result is text")
+        << QByteArray("a{\\object{\\*\\objdata 01}{\\result R}{\\tab b}}c")
+        << QStringLiteral("a\tbc");
 }
 
 void TestRtfReader::text()
