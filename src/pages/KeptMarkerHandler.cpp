@@ -105,8 +105,15 @@ QSizeF KeptMarkerHandler::intrinsicSize(QTextDocument* doc, int posInDocument,
                 height};
     case MarkerKind::Annotation:
         return {metrics.ascent() * 0.7 + 2 * gap, height};
-    case MarkerKind::Object:
+    case MarkerKind::Object: {
+        // An object that shows text as its result is that text in a frame.
+        const QString label = f.stringProperty(rtf::kept::MarkerLabelProperty);
+        if (!label.isEmpty())
+            return {QFontMetricsF(smallFont(f.font()), deviceOf(doc)).horizontalAdvance(label) +
+                        4 * gap,
+                    height};
         return {metrics.ascent() * 0.8 + 2 * gap, height};
+    }
     default:
         return {0, height};
     }
@@ -154,9 +161,20 @@ void KeptMarkerHandler::drawObject(QPainter* painter, const QRectF& rect, QTextD
         break;
     }
     case MarkerKind::Object: {
-        const qreal side = ascent * 0.8;
         painter->setPen(QPen(pen, std::max<qreal>(1, ascent / 14)));
         painter->setBrush(Qt::NoBrush);
+        const QString label = f.stringProperty(rtf::kept::MarkerLabelProperty);
+        if (!label.isEmpty()) {
+            // Small, so that the text and its frame stay within the line's ascent.
+            const QFont small = smallFont(f.font());
+            painter->setFont(small);
+            const qreal descent = QFontMetricsF(small, deviceOf(doc)).descent();
+            painter->drawText(QPointF(rect.left() + 2 * gap, baseline - descent - gap), label);
+            painter->drawRect(
+                QRectF(rect.left() + gap / 2, baseline - ascent, rect.width() - gap, ascent));
+            break;
+        }
+        const qreal side = ascent * 0.8;
         painter->drawRect(QRectF(rect.left() + gap, baseline - side, side, side));
         break;
     }

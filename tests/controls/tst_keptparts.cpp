@@ -153,24 +153,31 @@ private slots:
     {
         QTest::addColumn<MarkerKind>("kind");
         QTest::addColumn<bool>("raised"); // drawn in the upper half of the line only
-        QTest::newRow("footnote number") << MarkerKind::Footnote << true;
-        QTest::newRow("endnote number") << MarkerKind::Endnote << true;
-        QTest::newRow("comment sign") << MarkerKind::Annotation << false;
-        QTest::newRow("object placeholder") << MarkerKind::Object << false;
+        QTest::addColumn<QString>("label");
+        QTest::newRow("footnote number") << MarkerKind::Footnote << true << QStringLiteral("1");
+        QTest::newRow("endnote number") << MarkerKind::Endnote << true << QStringLiteral("1");
+        QTest::newRow("comment sign") << MarkerKind::Annotation << false << QString();
+        QTest::newRow("object placeholder") << MarkerKind::Object << false << QString();
+        QTest::newRow("object showing its result's text")
+            << MarkerKind::Object << false << QStringLiteral("Testo collegato");
     }
 
     void visibleMarkerDraws()
     {
         QFETCH(MarkerKind, kind);
         QFETCH(bool, raised);
+        QFETCH(QString, label);
         auto box = shownBox();
         QTextCursor c(box->document());
         insertPlain(c, QStringLiteral("Testo"));
-        insertMarker(c, kind, QStringLiteral("1"));
+        insertMarker(c, kind, label);
         insertPlain(c, QStringLiteral(" altro"));
 
         const CharacterBox marker = characterBox(*box, 5);
         QVERIFY2(marker.rect.width() > 1, "a visible marker takes room");
+        if (kind == MarkerKind::Object && !label.isEmpty())
+            QVERIFY2(marker.rect.width() > QFontMetricsF(box->font()).horizontalAdvance(label) / 2,
+                     "an object's text takes its room");
         const QList<int> rows =
             inkedRows(picture(*box), marker.rect.toRect(), box->palette().color(QPalette::Base));
         QVERIFY2(!rows.isEmpty(), "nothing drawn for the marker");
