@@ -128,8 +128,12 @@ void renumberContainer(model::Container& items, const Renumbering& r)
             if (p->hasListItem && r.lists.count(p->listItem.list))
                 p->listItem.list = r.lists.at(p->listItem.list);
         } else if (auto* table = std::get_if<std::unique_ptr<model::Table>>(&item)) {
-            for (model::Cell& cell : (*table)->cells)
+            for (QByteArray& row : (*table)->rowRtf)
+                row = keptrtf::renumber(row, r);
+            for (model::Cell& cell : (*table)->cells) {
+                cell.rtf = keptrtf::renumber(cell.rtf, r);
                 renumberContainer(cell.content, r);
+            }
         } else {
             model::Frame& frame = *std::get<std::unique_ptr<model::Frame>>(item);
             frame.rtfStart = keptrtf::renumber(frame.rtfStart, r);

@@ -79,6 +79,13 @@ enum Property {
     // type alone, so without it the markers of a kind would all fall into one bucket of the
     // document's format table and each new one be compared with all before it.
     MarkerHashProperty,
+
+    // On a table cell's format: the cell's controls the document cannot show (borders,
+    // shading, padding, vertical alignment …), written before its \cellx.
+    CellRtfProperty,
+    // On the format of a row's first cell: the row's own controls (\trgaph, \trleft, borders,
+    // padding …), written after its \trowd.
+    RowRtfProperty,
 };
 
 // Sets a marker's piece, with the hash that keeps its format apart from other markers'.

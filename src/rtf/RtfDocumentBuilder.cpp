@@ -111,6 +111,22 @@ void RtfDocumentBuilder::addTable(const model::Table& table)
         addContainer(cell.content, true);
     }
     lists = savedLists;
+    int rowWithControls = -1;
+    for (const model::Cell& cell : table.cells) {
+        const bool firstOfRow = cell.row != rowWithControls;
+        const QByteArray& row =
+            size_t(cell.row) < table.rowRtf.size() ? table.rowRtf[size_t(cell.row)] : QByteArray();
+        rowWithControls = cell.row;
+        if (cell.rtf.isEmpty() && (!firstOfRow || row.isEmpty()))
+            continue;
+        QTextTableCell c = t->cellAt(cell.row, cell.column);
+        QTextTableCellFormat f = c.format().toTableCellFormat();
+        if (!cell.rtf.isEmpty())
+            f.setProperty(kept::CellRtfProperty, cell.rtf);
+        if (firstOfRow && !row.isEmpty())
+            f.setProperty(kept::RowRtfProperty, row);
+        c.setFormat(f);
+    }
     for (const model::Cell& cell : table.cells) {
         if (cell.rowSpan > 1 || cell.columnSpan > 1)
             t->mergeCells(cell.row, cell.column, cell.rowSpan, cell.columnSpan);

@@ -263,6 +263,7 @@ void raise(Parser& p, const Word& w)
 
 void pard(Parser& p, const Word&)
 {
+    p.layout.endRowDefinition();
     p.state.top().para = ParaState{};
     p.prologue.clear();
 }

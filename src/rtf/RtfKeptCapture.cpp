@@ -76,14 +76,14 @@ QString formatted(int n, NumberFormat format)
     return QString::number(n);
 }
 
+} // namespace
+
 void appendWord(QByteArray& out, QByteArrayView word, bool hasParam, int param)
 {
     out.append('\\').append(word);
     if (hasParam)
         appendNumber(out, param);
 }
-
-} // namespace
 
 KeptDestination keptDestination(QByteArrayView word, bool starred)
 {
@@ -866,6 +866,10 @@ void unknown(Parser& p, QByteArrayView name, bool starred, const Word& w)
         openKept(p, keptDestination(name, true));
         return;
     }
+    if (p.layout.definingRow()) {
+        p.layout.keepDefinitionWord(name, w.hasParam, w.param);
+        return;
+    }
     KeptCapture& k = p.kept;
     if (name == "chftn") {
         k.noteReference = p.state.all().size() > 1 && s.textAt == p.paragraphText() &&
@@ -976,6 +980,17 @@ void closed(Parser& p, const GroupState& closed)
 void keptWord(Parser& p, const Word& w)
 {
     const auto& [name, kind] = keptWordNames()[size_t(w.arg)];
+    if (kind != KeptWordKind::Section && p.layout.definingRow()) {
+        // A paragraph's border names its side first; the styles after a row's or cell's
+        // border side are that border's.
+        static constexpr std::array<std::string_view, 8> paragraphSides = {
+            "brdrt", "brdrb", "brdrl", "brdrr", "brdrbox", "brdrbar", "brdrbtw", "box"};
+        if (std::find(paragraphSides.begin(), paragraphSides.end(), name) == paragraphSides.end()) {
+            p.layout.keepDefinitionWord(name, w.hasParam, w.param);
+            return;
+        }
+        p.layout.endRowDefinition();
+    }
     KeptCapture& k = p.kept;
     GroupState& s = p.state.top();
     switch (kind) {
@@ -995,6 +1010,7 @@ void keptWord(Parser& p, const Word& w)
 
 void textArrived(Parser& p)
 {
+    p.layout.endRowDefinition();
     p.kept.noteReference = -1;
 }
 

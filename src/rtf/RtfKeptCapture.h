@@ -41,6 +41,9 @@ enum class KeptDestination : std::uint8_t {
     Other,     // any other destination the reader does not show
 };
 
+// A control word as kept pieces hold it: \word, or \wordN.
+void appendWord(QByteArray& out, QByteArrayView word, bool hasParam, int param);
+
 // What a destination word opening a group stands for; starred when \* came before it.
 KeptDestination keptDestination(QByteArrayView word, bool starred);
 

@@ -61,6 +61,7 @@ struct Cell
     int column = 0;
     int rowSpan = 1;
     int columnSpan = 1;
+    QByteArray rtf; // kept controls of its definition (kept::CellRtfProperty)
 };
 
 struct Table
@@ -68,8 +69,9 @@ struct Table
     int rows = 0;
     int columns = 0;
     Qt::Alignment alignment = Qt::AlignLeft;
-    std::vector<int> columnWidths; // twips
-    std::vector<Cell> cells;       // one per visible cell, in reading order
+    std::vector<int> columnWidths;  // twips
+    std::vector<Cell> cells;        // one per visible cell, in reading order
+    std::vector<QByteArray> rowRtf; // each row's kept controls (kept::RowRtfProperty)
 };
 
 struct Image

@@ -1,5 +1,6 @@
 #include "RtfTableAssembly.h"
 
+#include "RtfKeptCapture.h"
 #include "RtfKeywords.h"
 #include "RtfParser.h"
 
@@ -9,6 +10,8 @@
 namespace rtf {
 namespace {
 constexpr qsizetype maxGridCells = 2'000'000;
+// What the writer puts after \trowd for a row that keeps nothing: read back, it is nothing.
+constexpr QByteArrayView writersRow = "\\trgaph108\\trleft0";
 } // namespace
 
 model::Container& TableAssembly::target(int level)
@@ -33,8 +36,19 @@ void TableAssembly::beginRowDefinition(int level)
 {
     ensureAtLeast(level);
     rowDefLevel = level;
+    rowDefinitionOpen = true;
     tables[size_t(level - 1)].def = RowDef{};
     tables[size_t(level - 1)].pendingCell = CellDef{};
+}
+
+void TableAssembly::keepDefinitionWord(QByteArrayView word, bool hasParam, int param)
+{
+    OpenTable* table = definedTable();
+    if (!table)
+        return;
+    RowDef& def = table->def;
+    def.inCell = def.inCell || word.startsWith("cl");
+    appendWord(def.inCell ? table->pendingCell.kept : def.kept, word, hasParam, param);
 }
 
 TableAssembly::OpenTable* TableAssembly::definedTable()
@@ -70,6 +84,7 @@ void TableAssembly::endCellDefinition(int right)
         table->pendingCell.right = right;
         table->def.cells.push_back(table->pendingCell);
         table->pendingCell = CellDef{};
+        table->def.inCell = false;
     }
 }
 
@@ -170,6 +185,7 @@ std::unique_ptr<model::Table> TableAssembly::buildTable(OpenTable& open)
     std::vector<int> owner(size_t(columns), -1);
     for (int r = 0; r < table->rows; ++r) {
         OpenRow& row = open.rows[size_t(r)];
+        table->rowRtf.push_back(row.def.kept == writersRow ? QByteArray() : row.def.kept);
         int column = 0;
         int lastCell = -1;
         for (size_t i = 0; i < row.cells.size(); ++i) {
@@ -208,6 +224,7 @@ std::unique_ptr<model::Table> TableAssembly::buildTable(OpenTable& open)
             cell.column = column;
             cell.columnSpan = span;
             cell.content = std::move(row.cells[i]);
+            cell.rtf = def.kept;
             lastCell = int(table->cells.size());
             for (int c = column; c < column + span && c < columns; ++c)
                 owner[size_t(c)] = lastCell;
@@ -266,6 +283,7 @@ int nestedLevel(const Parser& p)
 
 void inTable(Parser& p, const Word&)
 {
+    p.layout.endRowDefinition();
     int& itap = p.state.top().para.itap;
     itap = std::max(itap, 1);
 }
@@ -297,12 +315,14 @@ void rowAlignment(Parser& p, const Word& w)
 
 void cell(Parser& p, const Word& w)
 {
+    p.layout.endRowDefinition();
     if (p.state.top().dest == Dest::Body)
         endCellAt(p, w.arg ? nestedLevel(p) : 1);
 }
 
 void row(Parser& p, const Word& w)
 {
+    p.layout.endRowDefinition();
     if (p.state.top().dest == Dest::Body)
         endRowAt(p, w.arg ? nestedLevel(p) : 1);
 }

@@ -34,6 +34,13 @@ public:
     void setCellProperty(CellProperty property);
     void endCellDefinition(int right); // \cellxN
     void setRowAlignment(Qt::Alignment alignment);
+    // Row and cell controls the document cannot show (borders, shading, padding …), kept with
+    // the definition being read: the row's own before its first cell control, then each
+    // cell's before its \cellx. The definition is open from \trowd to the row's first text,
+    // \pard or \intbl.
+    bool definingRow() const { return rowDefinitionOpen; }
+    void keepDefinitionWord(QByteArrayView word, bool hasParam, int param);
+    void endRowDefinition() { rowDefinitionOpen = false; }
 
     // The cell at the level ends: its paragraphs are complete.
     void endCell(int level);
@@ -55,12 +62,15 @@ private:
         bool merged = false;
         bool vMergeFirst = false;
         bool vMerged = false;
+        QByteArray kept;
     };
 
     struct RowDef
     {
         std::vector<CellDef> cells;
         Qt::Alignment alignment = Qt::AlignLeft;
+        QByteArray kept;
+        bool inCell = false; // a cell's controls have begun
     };
 
     struct OpenRow
@@ -87,6 +97,7 @@ private:
     model::Container& body;
     std::vector<OpenTable> tables;
     int rowDefLevel = 1;
+    bool rowDefinitionOpen = false;
 };
 
 namespace tableWords {

@@ -364,12 +364,28 @@ void RtfWriter::writeTable(QTextTable* table, int depth, int totalWidth)
                                                         : "";
     const Ending cellEnding = depth > 1 ? Ending::NestedCell : Ending::Cell;
     for (int r = 0; r < rows; ++r) {
-        QByteArray rowDefinition = QByteArrayLiteral("\\trowd\\trgaph108\\trleft0");
+        // The row's kept controls stand on its first cell that starts in it.
+        QByteArray rowControls;
+        for (int c = 0; c < columns; ++c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            if (cell.row() == r) {
+                rowControls = keptPiece(cell.format().property(kept::RowRtfProperty).toByteArray(),
+                                        WriteReport::Place::Paragraph, cell.firstPosition());
+                break;
+            }
+        }
+        QByteArray rowDefinition =
+            "\\trowd" +
+            (rowControls.isEmpty() ? QByteArrayLiteral("\\trgaph108\\trleft0") : rowControls);
         if (depth > 1)
             rowDefinition.prepend("{\\*\\nesttableprops");
         rowDefinition.append(rowAlignment);
         for (int c = 0; c < columns; ++c) {
             const QTextTableCell cell = table->cellAt(r, c);
+            // A merged cell's parts all take its controls: its borders go round the whole.
+            rowDefinition.append(
+                keptPiece(cell.format().property(kept::CellRtfProperty).toByteArray(),
+                          WriteReport::Place::Paragraph, cell.firstPosition()));
             if (cell.column() != c)
                 rowDefinition.append("\\clmrg");
             else if (cell.columnSpan() > 1)

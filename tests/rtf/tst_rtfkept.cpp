@@ -130,6 +130,8 @@ private slots:
     void sectionAfterTableOrTextBox();
     void sectionWithoutTextAfterIt_data();
     void sectionWithoutTextAfterIt();
+    void tableControlsKept_data();
+    void tableControlsKept();
 };
 
 void TestRtfKept::markerWrittenInPlace_data()
@@ -527,8 +529,17 @@ void TestRtfKept::pasteMergesTables()
     QTextBlockFormat block;
     block.setProperty(kept::ParagraphRtfProperty, QByteArray("\\brdrcf2"));
     pasted.blockFormats.push_back(block);
+    auto table = std::make_unique<model::Table>();
+    table->rows = table->columns = 1;
+    table->rowRtf = {"\\trbrdrt\\brdrs\\brdrcf1"};
+    table->cells.resize(1);
+    table->cells[0].rtf = "\\clcbpat2";
+    pasted.body.emplace_back(std::move(table));
 
     mergeKeptTables(pasted, target);
+    const auto& pastedTable = *std::get<std::unique_ptr<model::Table>>(pasted.body.back());
+    QCOMPARE(pastedTable.rowRtf[0], QByteArray("\\trbrdrt\\brdrs\\brdrcf2"));
+    QCOMPARE(pastedTable.cells[0].rtf, QByteArray("\\clcbpat3"));
     QCOMPARE(pasted.charFormats[0].property(kept::MarkerRtfProperty).toByteArray(),
              QByteArray("{\\*\\mine{\\f3\\cf2 a}{\\f4\\cf3 b}}"));
     QCOMPARE(pasted.blockFormats[0].property(kept::ParagraphRtfProperty).toByteArray(),
@@ -1137,6 +1148,57 @@ void TestRtfKept::sectionWithoutTextAfterIt()
     QVERIFY(shown(rtf::documentSetup(again).sections.back()));
     QCOMPARE(rtftest::plainText(again), rtftest::plainText(doc));
     QCOMPARE(rtf::write(again), written);
+}
+
+void TestRtfKept::tableControlsKept_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArrayList>("written"); // each once, in this order
+    QTest::addColumn<QByteArray>("notWritten");
+    QTest::newRow("row and cell borders, shading and padding")
+        << QByteArray("\\trowd\\trgaph70\\trleft-108\\trbrdrt\\brdrs\\brdrw10 \\trpaddl108"
+                      "\\clbrdrt\\brdrs\\brdrw10\\brdrcf1 \\clvertalc\\clcbpat2\\cellx2000"
+                      "\\clbrdrb\\brdrdb\\cellx4000\\pard\\intbl a\\cell b\\cell\\row\\pard dopo")
+        << QByteArrayList{"\\trowd\\trgaph70\\trleft-108\\trbrdrt\\brdrs\\brdrw10\\trpaddl108"
+                          "\\clbrdrt\\brdrs\\brdrw10\\brdrcf1\\clvertalc\\clcbpat2\\cellx2000"
+                          "\\clbrdrb\\brdrdb\\cellx4000",
+                          "dopo"}
+        << QByteArray("\\trgaph108");
+    QTest::newRow("definition repeated at the row's end")
+        << QByteArray("\\trowd\\trgaph108\\trleft-108\\trbrdrb\\brdrs\\cellx2000\\pard\\intbl a"
+                      "\\cell\\pard\\intbl{\\trowd\\trgaph108\\trleft-108\\trbrdrb\\brdrs"
+                      "\\cellx2000\\row}\\pard dopo")
+        << QByteArrayList{"\\trowd\\trgaph108\\trleft-108\\trbrdrb\\brdrs\\cellx2000", "dopo"}
+        << QByteArray("\\trleft0");
+    QTest::newRow("a paragraph's border in a cell stays the paragraph's")
+        << QByteArray("\\trowd\\clbrdrb\\brdrs\\cellx2000\\intbl\\brdrb\\brdrdb a\\cell\\row"
+                      "\\pard dopo")
+        << QByteArrayList{"\\clbrdrb\\brdrs\\cellx2000", "\\brdrb\\brdrdb", "dopo"}
+        << QByteArray("\\clbrdrb\\brdrs\\brdrb");
+    QTest::newRow("a table that keeps nothing is written as ever")
+        << QByteArray("\\trowd\\trgaph108\\trleft0\\cellx2000\\pard\\intbl a\\cell\\row\\pard dopo")
+        << QByteArrayList{"\\trowd\\trgaph108\\trleft0\\cellx2000", "dopo"} << QByteArray("\\brdr");
+}
+
+void TestRtfKept::tableControlsKept()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArrayList, written);
+    QFETCH(QByteArray, notWritten);
+    QTextDocument doc;
+    QVERIFY(rtf::readInto(doc, fixture("", body)).ok());
+    const QByteArray out = rtf::write(doc);
+    qsizetype at = 0;
+    for (const QByteArray& part : written) {
+        QVERIFY2(occurrences(out, part) == 1, out.constData());
+        QVERIFY2(out.indexOf(part) >= at, part.constData());
+        at = out.indexOf(part);
+    }
+    QVERIFY2(!out.contains(notWritten), out.constData());
+    QTextDocument again;
+    QVERIFY(rtf::readInto(again, out).ok());
+    QCOMPARE(rtftest::plainText(again), rtftest::plainText(doc));
+    QCOMPARE(rtf::write(again), out);
 }
 
 QTEST_MAIN(TestRtfKept)
