@@ -26,8 +26,14 @@ namespace {
 
 [[noreturn]] void broken(const char* what, const QString& expected, const QString& actual)
 {
-    std::fprintf(stderr, "round trip: %s\n  first:  %s\n  second: %s\n", what,
-                 qPrintable(expected.left(400)), qPrintable(actual.left(400)));
+    // Shown from a little before their first difference, which may lie deep in a long line.
+    qsizetype at = 0;
+    while (at < qMin(expected.size(), actual.size()) && expected[at] == actual[at])
+        ++at;
+    const qsizetype from = qMax<qsizetype>(0, at - 150);
+    std::fprintf(stderr, "round trip: %s (at character %lld)\n  first:  %s\n  second: %s\n", what,
+                 static_cast<long long>(at), qPrintable(expected.mid(from, 400)),
+                 qPrintable(actual.mid(from, 400)));
     std::abort();
 }
 
