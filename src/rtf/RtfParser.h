@@ -21,6 +21,13 @@ namespace rtf {
 // control words through the keyword table to the handlers of the parts below.
 struct Word;
 
+// C0 and C1 control characters other than the tab, and DEL: no text of a document (the writer
+// leaves them out too).
+constexpr bool isControl(char16_t u)
+{
+    return (u < 0x20 && u != '\t') || (u >= 0x7F && u < 0xA0);
+}
+
 class Parser
 {
 public:

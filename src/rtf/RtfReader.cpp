@@ -263,7 +263,7 @@ void Parser::routeText(QStringView text, Dest dest)
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t u = text[i].unicode();
-        if (u >= 0x20 || u == '\t')
+        if (!isControl(u))
             continue;
         appendBody(text.sliced(start, i - start));
         if (u == '\r' || u == '\n') {
@@ -383,6 +383,8 @@ QString Parser::takeTextFrom(int at)
 
 void Parser::appendUnit(char16_t unit)
 {
+    if (isControl(unit))
+        return;
     if (QChar::isHighSurrogate(unit)) {
         resolveSurrogate();
         pendingHigh = unit;

@@ -217,6 +217,9 @@ void TestRtfReader::text_data()
         << QByteArray("a\\par\\par\\par b\\par") << QStringLiteral("a\n\n\nb");
     QTest::newRow("hex CR and LF end paragraphs")
         << QByteArray("a\\'0db\\'0ac\\'0d\\'0ad") << QStringLiteral("a\nb\nc\n\nd");
+    // No text of a document: what is written back leaves them out too.
+    QTest::newRow("control characters dropped")
+        << QByteArray("a\x7f\\'01b\\u127?\\u133?c") << QStringLiteral("abc");
     QTest::newRow("escaped specials") << QByteArray("\\{a\\}\\\\") << QStringLiteral("{a}\\");
     QTest::newRow("unknown \\* destination skipped")
         << QByteArray("a{\\*\\unknownthing hidden}b") << QStringLiteral("ab");
