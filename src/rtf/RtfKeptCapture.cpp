@@ -798,7 +798,10 @@ void closeKept(Parser& p, const GroupState& closed)
 void openKept(Parser& p, KeptDestination kind)
 {
     GroupState& s = p.state.top();
-    if (kind == K::None || kind == K::Table || s.dest != Dest::Body) {
+    // A destination opens its group. One that comes after text in it (which is shown already)
+    // cannot be kept from the group's start without keeping that text twice: it is skipped.
+    const bool afterText = s.textAt != p.paragraphText() || s.serialAt != p.paragraphSerial();
+    if (kind == K::None || kind == K::Table || s.dest != Dest::Body || afterText) {
         s.dest = Dest::Skip;
         return;
     }
@@ -930,7 +933,16 @@ void closed(Parser& p, const GroupState& closed)
     const Dest outer = p.state.top().dest;
     KeptCapture& k = p.kept;
     const auto table = [&](kept::Property property) {
-        k.keepTable(property, k.slice(closed.start, p.position()));
+        const QByteArrayView piece = k.slice(closed.start, p.position());
+        if (!p.closingAtEnd()) {
+            k.keepTable(property, piece);
+            return;
+        }
+        // Cut off by the end of the input: closed, so that the written table ends where it
+        // should and does not take in what the writer puts after it.
+        k.keepTable(property, keptrtf::check(piece).rtf);
+        k.warn(QStringLiteral("a table is not closed before the end of the document: "
+                              "closed there"));
     };
     switch (closed.dest) {
     case Dest::FontTable:

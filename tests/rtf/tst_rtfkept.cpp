@@ -739,6 +739,10 @@ void TestRtfKept::hostileThroughSave_data()
         << "{\\rtf1 a{\\*\\deep" + QByteArray(100000, '{') + "x" + QByteArray(100000, '}') + "}b}";
     QTest::newRow("10,000 notes never closed")
         << "{\\rtf1 a" + QByteArray("{\\footnote n").repeated(10000);
+    QTest::newRow("font table never closed")
+        << QByteArray("{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1 Tim");
+    QTest::newRow("destination after text in its group")
+        << QByteArray("{\\rtf1 a{o\\annotation x}b{p\\*\\mine y}c}");
 }
 
 void TestRtfKept::hostileThroughSave()
