@@ -798,9 +798,11 @@ void closeKept(Parser& p, const GroupState& closed)
 void openKept(Parser& p, KeptDestination kind)
 {
     GroupState& s = p.state.top();
-    // A destination opens its group. One that comes after text in it (which is shown already)
-    // cannot be kept from the group's start without keeping that text twice: it is skipped.
-    const bool afterText = s.textAt != p.paragraphText() || s.serialAt != p.paragraphSerial();
+    // A destination opens its group. One that comes after text or groups in it (which are
+    // read already) cannot be kept from the group's start without keeping them twice: it is
+    // skipped.
+    const bool afterText =
+        s.hadGroup || s.textAt != p.paragraphText() || s.serialAt != p.paragraphSerial();
     if (kind == K::None || kind == K::Table || s.dest != Dest::Body || afterText) {
         s.dest = Dest::Skip;
         return;

@@ -110,6 +110,7 @@ void Parser::openGroup()
     s.serialAt = serial;
     s.keptRoot = false;
     s.fieldRoot = false;
+    s.hadGroup = false;
     if (s.dest != Dest::Kept)
         s.keptKind = 0;
 }
@@ -119,6 +120,8 @@ void Parser::closeGroup()
     GroupState closed;
     if (!state.pop(closed))
         return;
+    if (!state.empty())
+        state.top().hadGroup = true;
     prologue.closeGroup(state.all().size());
     ignorable = false;
     if (const auto close = destinationInfo(closed.dest).close)

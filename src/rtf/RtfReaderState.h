@@ -103,6 +103,7 @@ struct GroupState
     int keptKind = 0;      // the KeptDestination (or the kept table) this group opened
     bool keptRoot = false; // the group is a kept part's own, not a group inside one
     bool fieldRoot = false;
+    bool hadGroup = false; // a group inside it has closed
 };
 
 // The open groups, innermost last. Groups nested deeper than the limit share the state of the

@@ -743,6 +743,8 @@ void TestRtfKept::hostileThroughSave_data()
         << QByteArray("{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1 Tim");
     QTest::newRow("destination after text in its group")
         << QByteArray("{\\rtf1 a{o\\annotation x}b{p\\*\\mine y}c}");
+    QTest::newRow("destination after a group in its group")
+        << QByteArray("{\\rtf1 a{{\\*\\mine x}\\do y}b{{\\i c}\\footnote z}d}");
 }
 
 void TestRtfKept::hostileThroughSave()
@@ -838,6 +840,8 @@ void TestRtfKept::keptPartRoundTrip_data()
         "{\\*\\shppict{\\pict\\emfblip 0100}}{\\nonshppict{\\pict\\wmetafile8 0200}}");
     row("picture data that does not decode", "", "Prima{\\pict\\pngblip 89504e47}dopo",
         "{\\pict\\pngblip 89504e47}");
+    row("kept group before a destination in its group", "", "{{\\*\\mine x}\\do y}Prima dopo",
+        "{\\*\\mine x}", "", "Prima");
     row("paragraph border", "", "\\brdrb\\brdrs\\brdrw10\\brdrcf1 Prima dopo",
         "\\brdrb\\brdrs\\brdrw10\\brdrcf1", "", "Prima");
     row("paragraph style", "", "\\s1\\qc\\b Prima dopo", "\\pard\\s1\\plain\\qc", "", "Prima");
