@@ -983,8 +983,11 @@ void closed(Parser& p, const GroupState& closed)
     }
     if (closed.fieldRoot && closed.serialAt == p.paragraphSerial() &&
         closed.textAt == p.paragraphText()) {
-        // A field that shows nothing is kept whole where it stood.
-        addMarker(p, kept::MarkerKind::Other, k.slice(closed.start, p.position()));
+        // A field that shows nothing is kept whole where it stood, closed if the input ended
+        // inside it.
+        const QByteArrayView field = k.slice(closed.start, p.position());
+        addMarker(p, kept::MarkerKind::Other,
+                  p.closingAtEnd() ? keptrtf::check(field).rtf : field.toByteArray());
         return;
     }
     k.lastBodyGroup = {closed.start,      p.position(),        closed.textAt,

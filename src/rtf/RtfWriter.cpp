@@ -208,7 +208,7 @@ QByteArray RtfWriter::keptPiece(const QByteArray& piece, WriteReport::Place plac
 
 QByteArray RtfWriter::listTables() const
 {
-    if (lists.isEmpty() && keptOverrideTable.isEmpty())
+    if (lists.isEmpty() && keptOverrideTable.isEmpty() && keptListTable.isEmpty())
         return {};
     // New lists follow the kept ones, numbered above them. A kept table is written as it was
     // read, its opening too, so that it comes back byte for byte.
@@ -267,6 +267,9 @@ QByteArray RtfWriter::listTables() const
     }
     table.append("}\n");
     overrides.append("}\n");
+    // A kept list table that no override table came with goes back alone, as it was read.
+    if (lists.isEmpty() && keptOverrideTable.isEmpty())
+        return table;
     return table + overrides;
 }
 

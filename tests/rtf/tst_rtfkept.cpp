@@ -840,6 +840,9 @@ void TestRtfKept::keptPartRoundTrip_data()
         "{\\*\\shppict{\\pict\\emfblip 0100}}{\\nonshppict{\\pict\\wmetafile8 0200}}");
     row("picture data that does not decode", "", "Prima{\\pict\\pngblip 89504e47}dopo",
         "{\\pict\\pngblip 89504e47}");
+    row("list table without overrides",
+        "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0}\\listid7}}", "Prima dopo",
+        "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0}\\listid7}}", "", "Prima");
     row("kept group before a destination in its group", "", "{{\\*\\mine x}\\do y}Prima dopo",
         "{\\*\\mine x}", "", "Prima");
     row("paragraph border", "", "\\brdrb\\brdrs\\brdrw10\\brdrcf1 Prima dopo",
