@@ -650,6 +650,13 @@ bool onlySpaceBetween(QByteArrayView between)
     return between.trimmed().isEmpty();
 }
 
+// The group just closed as a kept piece; closed too where the input ended inside it.
+QByteArray closedPiece(const Parser& p, const GroupState& closed)
+{
+    const QByteArrayView piece = p.kept.slice(closed.start, p.position());
+    return p.closingAtEnd() ? keptrtf::check(piece).rtf : piece.toByteArray();
+}
+
 void addMarker(Parser& p, kept::MarkerKind kind, QByteArrayView piece, const QString& label = {},
                const QString& toolTip = {})
 {
@@ -856,7 +863,7 @@ void unshownPicture(Parser& p, const GroupState& closed)
     if (p.state.top().start == p.pictures.shapeGroup)
         p.pictures.shapeUnshown = true;
     else
-        addMarker(p, kept::MarkerKind::Object, p.kept.slice(closed.start, p.position()));
+        addMarker(p, kept::MarkerKind::Object, closedPiece(p, closed));
 }
 
 void open(Parser& p, const Word& w)
@@ -976,18 +983,15 @@ void closed(Parser& p, const GroupState& closed)
     if (closed.start == p.pictures.shapeGroup) {
         p.pictures.shapeGroup = -1;
         if (std::exchange(p.pictures.shapeUnshown, false)) {
-            addMarker(p, kept::MarkerKind::Object, k.slice(closed.start, p.position()));
+            addMarker(p, kept::MarkerKind::Object, closedPiece(p, closed));
             p.pictures.shapeKept = true;
         }
         return;
     }
     if (closed.fieldRoot && closed.serialAt == p.paragraphSerial() &&
         closed.textAt == p.paragraphText()) {
-        // A field that shows nothing is kept whole where it stood, closed if the input ended
-        // inside it.
-        const QByteArrayView field = k.slice(closed.start, p.position());
-        addMarker(p, kept::MarkerKind::Other,
-                  p.closingAtEnd() ? keptrtf::check(field).rtf : field.toByteArray());
+        // A field that shows nothing is kept whole where it stood.
+        addMarker(p, kept::MarkerKind::Other, closedPiece(p, closed));
         return;
     }
     k.lastBodyGroup = {closed.start,      p.position(),        closed.textAt,
