@@ -16,8 +16,9 @@ class OdtParts
 {
 public:
     static constexpr const char* names[] = {
-        "properties", "pages",  "headers", "sections", "notes", "comments", "bookmarks", "fields",
-        "hidden",     "styles", "tabs",    "borders",  "lists", "frames",   "looks",     "body"};
+        "properties", "pages",  "headers", "sections", "notes", "comments",
+        "bookmarks",  "fields", "hidden",  "styles",   "tabs",  "borders",
+        "lists",      "frames", "looks",   "cells",    "body"};
 
     explicit OdtParts(const QByteArray& xml)
     {
@@ -49,6 +50,7 @@ private:
         QString looks; // font, size and colour of a text style
         QString tabs;
         QString borders;
+        QString cell; // a table cell's borders, shading, padding and alignment
         bool automatic = false;
     };
 
@@ -160,6 +162,13 @@ private:
                     s.looks = join(x.attributes(), {"style:font-name", "fo:font-size", "fo:color",
                                                     "fo:font-weight", "fo:font-style"});
                     x.skipCurrentElement();
+                } else if (n == u"style:table-cell-properties") {
+                    s.cell = join(x.attributes(),
+                                  {"fo:border", "fo:border-top", "fo:border-bottom",
+                                   "fo:border-left", "fo:border-right", "fo:background-color",
+                                   "fo:padding", "fo:padding-top", "fo:padding-bottom",
+                                   "fo:padding-left", "fo:padding-right", "style:vertical-align"});
+                    x.skipCurrentElement();
                 } else if (n == u"style:paragraph-properties") {
                     s.borders =
                         join(x.attributes(),
@@ -269,10 +278,16 @@ private:
                     blocks(true, level + 1);
                 } else if (n == u"text:list-item" || n == u"text:list-header" ||
                            n == u"text:section" || n.startsWith(u"table:")) {
-                    if (n == u"table:table-column" || n == u"table:table-columns")
+                    if (n == u"table:table-column" || n == u"table:table-columns") {
                         x.skipCurrentElement();
-                    else
-                        blocks(inList, level);
+                        continue;
+                    }
+                    if (n == u"table:table-cell") {
+                        const QString name = attr("table:style-name");
+                        const auto cell = styles.constFind(name);
+                        add("cells", cell == styles.cend() ? QString() : cell->cell);
+                    }
+                    blocks(inList, level);
                 } else
                     x.skipCurrentElement();
             }
