@@ -130,7 +130,10 @@ public:
                 const QUrl name(frag.charFormat().toImageFormat().name());
                 const QVariant image = source.resource(QTextDocument::ImageResource, name);
                 if (image.isValid())
-                    pictures.emplace_back(name, image);
+                    pictures.push_back(
+                        {name, image,
+                         source.resource(rtf::kept::pictureDataResource,
+                                         rtf::kept::pictureDataName(name.toString()))});
             }
         }
     }
@@ -142,8 +145,12 @@ public:
         auto doc = std::make_unique<QTextDocument>();
         doc->setDefaultFont(font);
         rtf::adoptKeptTables(*doc, tables);
-        for (const auto& [name, image] : pictures)
-            doc->addResource(QTextDocument::ImageResource, name, image);
+        for (const Picture& p : pictures) {
+            doc->addResource(QTextDocument::ImageResource, p.name, p.image);
+            if (p.original.isValid())
+                doc->addResource(rtf::kept::pictureDataResource,
+                                 rtf::kept::pictureDataName(p.name.toString()), p.original);
+        }
         QTextCursor(doc.get()).insertFragment(part);
         return doc;
     }
@@ -152,7 +159,13 @@ private:
     QTextDocumentFragment part;
     QFont font;
     QTextFormat tables;
-    std::vector<std::pair<QUrl, QVariant>> pictures;
+    struct Picture
+    {
+        QUrl name;
+        QVariant image;
+        QVariant original; // the bytes the file had (rtf::kept::pictureDataResource)
+    };
+    std::vector<Picture> pictures;
 };
 
 // The position of the selection's last character, or the caret's for an empty selection: a

@@ -1,12 +1,23 @@
 #pragma once
 
 #include <QTextFormat>
+#include <QUrl>
 
 // Where a QTextDocument keeps what an RTF file holds that the document cannot show itself, so
 // that the writer puts it back where it stood. The reader fills these properties, the writer
 // drains them, and the editor's control draws the inline markers; nothing here changes how the
 // visible text reads, wraps or formats.
 namespace rtf::kept {
+
+// A picture's bytes as the file had them (its PNG or JPEG data) are a document resource of
+// their own, of this type and named after the picture: the writer writes them back instead
+// of encoding the image anew, so that a JPEG stays a JPEG. (A document keeps one resource per
+// name, whatever its type, hence a name of their own.)
+constexpr int pictureDataResource = 101; // QTextDocument::UserResource + 1
+inline QUrl pictureDataName(const QString& picture)
+{
+    return QUrl(picture + QStringLiteral("#bytes"));
+}
 
 // An inline marker is one U+FFFC character whose QTextCharFormat has this object type. It is
 // selected, copied, cut and deleted like a character, and carries its part with it.

@@ -19,8 +19,12 @@ RtfDocumentBuilder::RtfDocumentBuilder(const model::Document& document, QTextCur
 void RtfDocumentBuilder::build(bool applyFirstBlockFormat)
 {
     QTextDocument* target = cursor.document();
-    for (const model::Image& image : doc.images)
+    for (const model::Image& image : doc.images) {
         target->addResource(QTextDocument::ImageResource, QUrl(image.name), image.image);
+        if (!image.data.isEmpty())
+            target->addResource(kept::pictureDataResource, kept::pictureDataName(image.name),
+                                image.data);
+    }
     blockUsed = false;
     addContainer(doc.body, applyFirstBlockFormat);
 }

@@ -77,6 +77,7 @@ struct Table
 struct Image
 {
     QImage image;
+    QByteArray data; // as read (kept::pictureDataResource)
     QString name;
     double width = 0; // pixels at 96 dpi
     double height = 0;

@@ -52,6 +52,7 @@ int Pictures::place(model::Document& doc)
             return -1;
         model::Image img;
         img.image = image;
+        img.data = data;
         img.name =
             QStringLiteral("rtfimage:") +
             QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex());

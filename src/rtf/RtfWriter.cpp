@@ -664,7 +664,7 @@ void RtfWriter::writeImage(const QTextImageFormat& format)
         return;
     const qreal width = format.width() > 0 ? format.width() : pic->width;
     const qreal height = format.height() > 0 ? format.height() : pic->height;
-    out.append("{\\pict\\pngblip");
+    out.append("{\\pict").append(pic->blip);
     appendControl(out, "\\picw", pic->width);
     appendControl(out, "\\pich", pic->height);
     appendControl(out, "\\picwgoal", twipsFromPixels(width));
@@ -682,23 +682,32 @@ const RtfWriter::Picture* RtfWriter::picture(const QString& name)
 
     Picture pic;
     const QVariant resource = resources.resource(QTextDocument::ImageResource, QUrl(name));
+    const QVariant original =
+        resources.resource(kept::pictureDataResource, kept::pictureDataName(name));
     QImage image;
-    QByteArray png;
-    if (resource.typeId() == QMetaType::QByteArray) {
-        const QByteArray data = resource.toByteArray();
-        if (data.startsWith("\x89PNG\r\n\x1a\n"))
-            png = data;
-        image.loadFromData(data);
-    } else {
+    QByteArray bytes; // written as they are: a PNG, or a JPEG as the file had it
+    const auto take = [&](const QVariant& data) {
+        if (data.typeId() != QMetaType::QByteArray)
+            return;
+        const QByteArray b = data.toByteArray();
+        if (b.startsWith("\x89PNG\r\n\x1a\n") || b.startsWith("\xff\xd8\xff")) {
+            bytes = b;
+            pic.blip = b.startsWith("\xff") ? "\\jpegblip" : "\\pngblip";
+        }
+    };
+    if (resource.typeId() == QMetaType::QByteArray)
+        image.loadFromData(resource.toByteArray());
+    else
         image = qvariant_cast<QImage>(resource);
-    }
     if (!image.isNull()) {
-        if (png.isEmpty()) {
-            QBuffer buffer(&png);
+        take(resource);
+        take(original);
+        if (bytes.isEmpty()) {
+            QBuffer buffer(&bytes);
             buffer.open(QIODevice::WriteOnly);
             image.save(&buffer, "PNG");
         }
-        pic.hex = toHexLines(png);
+        pic.hex = toHexLines(bytes);
         pic.width = image.width();
         pic.height = image.height();
     }

@@ -60,6 +60,7 @@ private:
 
     struct Picture
     {
+        const char* blip = "\\pngblip";
         QByteArray hex;
         int width = 0;
         int height = 0;

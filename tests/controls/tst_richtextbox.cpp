@@ -32,15 +32,15 @@ QByteArray contents(const QString& path)
 }
 
 // "a", a 40 x 40 red picture, "b".
-QByteArray documentWithPicture()
+QByteArray documentWithPicture(const char* format = "PNG", const char* blip = "\\pngblip")
 {
     QImage image(40, 40, QImage::Format_RGB32);
     image.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
+    QByteArray data;
+    QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return "{\\rtf1 a{\\pict\\pngblip\\picw40\\pich40 " + png.toHex() + "}b}";
+    image.save(&buffer, format);
+    return "{\\rtf1 a{\\pict" + QByteArray(blip) + "\\picw40\\pich40 " + data.toHex() + "}b}";
 }
 } // namespace
 
@@ -149,14 +149,15 @@ private slots:
     void copiesOfTheSelectionKeepItsPictures()
     {
         RichTextBox box;
-        box.setSelRTF(documentWithPicture());
+        box.setSelRTF(documentWithPicture("JPG", "\\jpegblip"));
         box.selectAll();
-        QVERIFY(box.SelRTF().contains(QLatin1String("\\pict")));
+        // A JPEG stays one, as the file had it.
+        QVERIFY(box.SelRTF().contains(QLatin1String("{\\pict\\jpegblip")));
 
         box.copy();
         const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
         QVERIFY(copied);
-        QVERIFY(copied->data(QStringLiteral("text/rtf")).contains("\\pict"));
+        QVERIFY(copied->data(QStringLiteral("text/rtf")).contains("{\\pict\\jpegblip"));
 
         QTemporaryDir dir;
         QVERIFY(dir.isValid());

@@ -1,6 +1,7 @@
 #include "rtf/Rtf.h"
 #include "rtf/TabStops.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QRegularExpression>
 #include <QTest>
@@ -73,6 +74,8 @@ private slots:
     void tableAlignment();
     void nestedTable();
     void adjacentEqualImages();
+    void picturesKeepTheirOwnBytes_data();
+    void picturesKeepTheirOwnBytes();
     void hyperlink();
     void listMarkers();
     void selection();
@@ -413,6 +416,45 @@ void TestRtfWriter::adjacentEqualImages()
     QVERIFY(rtf.contains("\\fs" + QByteArray::number(qRound(doc.defaultFont().pointSizeF() * 2)) +
                          " {\\pict"));
     QVERIFY(bracesBalanced(rtf));
+}
+
+void TestRtfWriter::picturesKeepTheirOwnBytes_data()
+{
+    QTest::addColumn<QByteArray>("blip");
+    QTest::addColumn<QByteArray>("data");
+    QImage image(16, 12, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    const auto encoded = [&](const char* format, int quality) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, format, quality);
+        return bytes;
+    };
+    QTest::newRow("JPEG") << QByteArray("\\jpegblip") << encoded("JPG", 90);
+    // Stored without compression, unlike what the writer would make of it.
+    QTest::newRow("PNG") << QByteArray("\\pngblip") << encoded("PNG", 100);
+}
+
+void TestRtfWriter::picturesKeepTheirOwnBytes()
+{
+    // A picture goes back as the file had it: a JPEG stays a JPEG, its bytes the same.
+    QFETCH(QByteArray, blip);
+    QFETCH(QByteArray, data);
+    const QByteArray input =
+        "{\\rtf1\\ansi a{\\pict" + blip + "\\picwgoal240\\pichgoal180 " + data.toHex() + "}b\\par}";
+    QTextDocument doc;
+    QVERIFY(rtf::readInto(doc, input).ok());
+    QTextCursor all(&doc);
+    all.select(QTextCursor::Document);
+    for (const QByteArray& written : {rtf::write(doc), rtf::writeSelection(all)}) {
+        const qsizetype at = written.indexOf("{\\pict");
+        QVERIFY(at >= 0);
+        QByteArray pict = written.mid(at, written.indexOf('}', at) - at);
+        QVERIFY2(pict.startsWith("{\\pict" + blip), pict.left(40).constData());
+        pict.replace('\n', "");
+        QVERIFY(pict.endsWith(data.toHex()));
+    }
 }
 
 void TestRtfWriter::hyperlink()
