@@ -1,6 +1,7 @@
 #include "RtfDocumentBuilder.h"
 
 #include "KeptParts.h"
+#include "KeptRtf.h"
 #include "RtfUnits.h"
 
 #include <QTextDocument>
@@ -8,6 +9,9 @@
 #include <QTextList>
 #include <QTextTable>
 #include <QUrl>
+
+#include <algorithm>
+#include <array>
 
 namespace rtf {
 
@@ -93,12 +97,39 @@ void RtfDocumentBuilder::addToList(const model::ListItem& item)
     lists[key] = cursor.createList(format);
 }
 
+namespace {
+
+// RTF draws no border that a row or cell does not give a style (\brdrs, \brdrdb …), so a
+// table whose kept controls name none is drawn without one, as word processors show it.
+bool namesBorders(const model::Table& table)
+{
+    bool found = false;
+    const auto look = [&found](const QByteArray& piece) {
+        if (found || !piece.contains("brdr"))
+            return;
+        keptrtf::forEachTopWord(piece, [&found](QByteArrayView name, bool, int) {
+            static constexpr std::array<QByteArrayView, 6> notStyles = {
+                "brdrw", "brdrcf", "brdrsp", "brdrnone", "brdrnil", "brdrtbl"};
+            found =
+                found || (name.startsWith("brdr") &&
+                          std::find(notStyles.begin(), notStyles.end(), name) == notStyles.end());
+        });
+    };
+    for (const QByteArray& row : table.rowRtf)
+        look(row);
+    for (const model::Cell& cell : table.cells)
+        look(cell.rtf);
+    return found;
+}
+
+} // namespace
+
 void RtfDocumentBuilder::addTable(const model::Table& table)
 {
     QTextTableFormat format;
     format.setAlignment(table.alignment);
     format.setCellPadding(2);
-    format.setBorder(1);
+    format.setBorder(namesBorders(table) ? 1 : 0);
     format.setBorderCollapse(true);
     QList<QTextLength> widths;
     for (int w : table.columnWidths)

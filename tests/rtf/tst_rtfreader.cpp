@@ -528,6 +528,16 @@ void TestRtfReader::tables()
     // A table that never ends: the cells read so far are kept.
     const auto open = read("{\\rtf1 \\trowd\\cellx1000 \\intbl x\\cell y");
     QCOMPARE(plainText(*open).simplified(), QStringLiteral("x y"));
+
+    // RTF draws no border that a row or cell does not give a style: such a table shows none.
+    QCOMPARE(t->format().border(), 0.0);
+    for (const char* bordered : {"\\clbrdrb\\brdrs\\brdrw10", "\\trbrdrt\\brdrdb"}) {
+        const auto lines = read(wrap(QByteArray("\\trowd") + bordered +
+                                     "\\cellx2000\\intbl a\\cell\\row\\pard b\\par"));
+        QCOMPARE(tablesOf(lines->rootFrame()).at(0)->format().border(), 1.0);
+    }
+    const auto none = read(wrap("\\trowd\\clbrdrb\\brdrnone\\cellx2000\\intbl a\\cell\\row"));
+    QCOMPARE(tablesOf(none->rootFrame()).at(0)->format().border(), 0.0);
 }
 
 void TestRtfReader::mergedAndUnevenCells()
