@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace rtf {
 
@@ -146,19 +147,20 @@ void RtfDocumentBuilder::addTable(const model::Table& table)
         addContainer(cell.content, true);
     }
     lists = savedLists;
-    int rowWithControls = -1;
+    // Kept controls go on their cell's format, a row's on its first cell's.
+    int previousRow = -1;
     for (const model::Cell& cell : table.cells) {
-        const bool firstOfRow = cell.row != rowWithControls;
-        const QByteArray& row =
-            size_t(cell.row) < table.rowRtf.size() ? table.rowRtf[size_t(cell.row)] : QByteArray();
-        rowWithControls = cell.row;
-        if (cell.rtf.isEmpty() && (!firstOfRow || row.isEmpty()))
+        const bool firstOfRow = std::exchange(previousRow, cell.row) != cell.row;
+        const QByteArray row = firstOfRow && size_t(cell.row) < table.rowRtf.size()
+                                   ? table.rowRtf[size_t(cell.row)]
+                                   : QByteArray();
+        if (cell.rtf.isEmpty() && row.isEmpty())
             continue;
         QTextTableCell c = t->cellAt(cell.row, cell.column);
         QTextTableCellFormat f = c.format().toTableCellFormat();
         if (!cell.rtf.isEmpty())
             f.setProperty(kept::CellRtfProperty, cell.rtf);
-        if (firstOfRow && !row.isEmpty())
+        if (!row.isEmpty())
             f.setProperty(kept::RowRtfProperty, row);
         c.setFormat(f);
     }

@@ -684,31 +684,23 @@ kept::MarkerKind positionMarker(KeptDestination kind)
     }
 }
 
-// An OLE object's class ("Equation.3", "Excel.Sheet.8"), which tells the user what it is.
-QString objectClass(QByteArrayView piece)
+// The text of an OLE object's part: its \objclass ("Equation.3"), which tells the user what
+// it is, or its \result; empty when it has none or shows a picture there.
+QString objectPartText(const KeptCapture& k, QByteArrayView piece, QByteArrayView part)
 {
-    constexpr QByteArrayView word = "\\objclass";
-    const qsizetype at = piece.indexOf(word);
-    if (at < 0)
-        return {};
-    const qsizetype end = piece.indexOf('}', at);
-    return QString::fromLatin1(piece.sliced(at + word.size(), end < 0 ? 0 : end - at - word.size()))
-        .trimmed();
+    const std::optional<keptrtf::Group> g = keptrtf::findGroup(piece, part);
+    return g ? k.plainText(keptrtf::groupContent(piece, *g)).simplified() : QString();
 }
 
-// The text an OLE object shows as its result (a linked document's words), cut to a label's
-// length; empty when it shows a picture.
-QString objectResultText(const KeptCapture& k, QByteArrayView piece)
+// An object's marker: its result's text, cut to a label's length, as what the control draws,
+// and its class as the tooltip.
+void addObjectMarker(Parser& p, QByteArrayView piece)
 {
     constexpr qsizetype longest = 40;
-    const QByteArrayView object = contentOf(piece);
-    for (const keptrtf::Group& g : keptrtf::topGroups(object)) {
-        if (g.destination != "result")
-            continue;
-        const QString text = k.plainText(keptrtf::groupContent(object, g)).simplified();
-        return text.size() <= longest ? text : text.first(longest - 1) + QChar(0x2026);
-    }
-    return {};
+    QString label = objectPartText(p.kept, piece, "result");
+    if (label.size() > longest)
+        label = label.first(longest - 1) + QChar(0x2026);
+    addMarker(p, kept::MarkerKind::Object, piece, label, objectPartText(p.kept, piece, "objclass"));
 }
 
 void flushComment(Parser& p)
@@ -789,8 +781,7 @@ void closeKept(Parser& p, const GroupState& closed)
             addMarker(p, kept::MarkerKind::Object, piece);
         return;
     case K::Object:
-        addMarker(p, kept::MarkerKind::Object, piece, objectResultText(k, piece),
-                  objectClass(piece));
+        addObjectMarker(p, piece);
         return;
     default:
         // Before the paragraph's text it is the paragraph's (\*\hyphen and the like).
@@ -920,7 +911,7 @@ bool objectEndedByResult(Parser& p, const GroupState& closed)
     object.dest = Dest::Body;
     object.keptRoot = false;
     object.keptKind = 0;
-    addMarker(p, kept::MarkerKind::Object, piece, objectResultText(k, piece), objectClass(piece));
+    addObjectMarker(p, piece);
     return true;
 }
 
