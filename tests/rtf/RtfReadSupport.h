@@ -8,6 +8,7 @@
 #include <QTextFragment>
 
 #include <optional>
+#include <vector>
 
 namespace rtftest {
 
@@ -48,6 +49,23 @@ formatOf(const QTextDocument& doc, const QString& text, Get get)
         value = v;
     }
     return value;
+}
+
+// The formats of the document's markers of kept parts, in document order; of one kind only
+// when a kind is given.
+inline std::vector<QTextCharFormat>
+markersOf(const QTextDocument& doc, std::optional<rtf::kept::MarkerKind> kind = std::nullopt)
+{
+    std::vector<QTextCharFormat> out;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (f.objectType() == rtf::kept::markerObjectType &&
+                (!kind || f.intProperty(rtf::kept::MarkerKindProperty) == int(*kind)))
+                out.push_back(f);
+        }
+    }
+    return out;
 }
 
 inline bool isBold(const QTextCharFormat& f)

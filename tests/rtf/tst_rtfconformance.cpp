@@ -2,6 +2,7 @@
 #include "RtfReadSupport.h"
 
 #include "rtf/DocumentSetup.h"
+#include "rtf/KeptRtf.h"
 #include "rtf/Rtf.h"
 
 #include <QFile>
@@ -197,20 +198,6 @@ QString bodyWithMarks(const QTextBlock& block)
     return out;
 }
 
-std::vector<QTextCharFormat> markers(const QTextDocument& doc, rtf::kept::MarkerKind kind)
-{
-    std::vector<QTextCharFormat> out;
-    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QTextCharFormat f = it.fragment().charFormat();
-            if (f.objectType() == rtf::kept::markerObjectType &&
-                f.intProperty(rtf::kept::MarkerKindProperty) == int(kind))
-                out.push_back(f);
-        }
-    }
-    return out;
-}
-
 // The text of the frames that show text boxes and shapes.
 QStringList textBoxes(const QTextDocument& doc)
 {
@@ -261,40 +248,30 @@ QString keptText(const QTextDocument& doc)
         }
     }
     parts << noteTexts(doc);
-    for (const QTextCharFormat& f : markers(doc, rtf::kept::MarkerKind::Annotation))
+    for (const QTextCharFormat& f : rtftest::markersOf(doc, rtf::kept::MarkerKind::Annotation))
         parts << f.stringProperty(rtf::kept::MarkerToolTipProperty);
     return parts.join(u'\n');
 }
 
 // An entry of the kept document properties (\info), read in the document's code page; the
 // Unicode form (\*\ud) where the document gives one as well.
-QString infoEntry(const QTextDocument& doc, const QByteArray& name)
+QString infoEntry(const QTextDocument& doc, QByteArrayView name)
 {
     const QTextFrameFormat root = doc.rootFrame()->frameFormat();
     const QByteArray kept = root.property(rtf::kept::DocumentRtfProperty).toByteArray();
-    const QByteArray open = "{\\" + name;
-    qsizetype at = kept.size();
-    while ((at = kept.lastIndexOf(open, at - 1)) >= 0) {
-        const char next = at + open.size() < kept.size() ? kept[at + open.size()] : '}';
-        if (next == ' ' || next == '\\' || next == '{' || next == '}')
-            break;
-    }
-    if (at < 0)
-        return QString();
-    int depth = 0;
-    qsizetype end = at;
-    for (; end < kept.size(); ++end) {
-        if (kept[end] == '\\')
-            ++end;
-        else if (kept[end] == '{')
-            ++depth;
-        else if (kept[end] == '}' && --depth == 0)
-            break;
-    }
     const int codePage = root.intProperty(rtf::kept::CodePageProperty);
-    const QByteArray body = kept.mid(at + open.size(), end - at - open.size());
-    return plainText(*partDocument("{\\rtf1\\ansi\\ansicpg" +
-                                   QByteArray::number(codePage ? codePage : 1252) + body + "}"));
+    const auto read = [&](QByteArrayView piece, const rtf::keptrtf::Group& entry) {
+        return plainText(*partDocument(
+            "{\\rtf1\\ansi\\ansicpg" + QByteArray::number(codePage ? codePage : 1252) + ' ' +
+            rtf::keptrtf::groupContent(piece, entry).toByteArray() + "}"));
+    };
+    if (const auto ud = rtf::keptrtf::findGroup(kept, "ud")) {
+        const QByteArrayView unicode = rtf::keptrtf::groupContent(kept, *ud);
+        if (const auto entry = rtf::keptrtf::findGroup(unicode, name))
+            return read(unicode, *entry);
+    }
+    const auto entry = rtf::keptrtf::findGroup(kept, name);
+    return entry ? read(kept, *entry) : QString();
 }
 
 #define EXPECT(cond)                                                                               \
@@ -452,7 +429,7 @@ const std::map<QString, Check>& formatChecks()
          [](const QTextDocument& d) {
              EXPECT(plainText(d).contains("This is supercalifragilistic"));
              EXPECT(!plainText(d).contains("This is a comment"));
-             const auto comments = markers(d, rtf::kept::MarkerKind::Annotation);
+             const auto comments = rtftest::markersOf(d, rtf::kept::MarkerKind::Annotation);
              EXPECT(comments.size() == 1);
              // The tooltip names the comment's author before its text.
              EXPECT(comments[0].stringProperty(rtf::kept::MarkerToolTipProperty) ==

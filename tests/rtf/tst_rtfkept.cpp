@@ -891,13 +891,7 @@ void TestRtfKept::notesNumberedAndShown()
                                        " quattro{\\super *{\\footnote\\pard Sua.}}"
                                        " cinque{\\super\\chftn}{\\footnote\\pard Ultima.}"))
                 .ok());
-    std::vector<QTextCharFormat> markers;
-    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            if (it.fragment().charFormat().objectType() == kept::markerObjectType)
-                markers.push_back(it.fragment().charFormat());
-        }
-    }
+    const std::vector<QTextCharFormat> markers = rtftest::markersOf(doc);
     QCOMPARE(markers.size(), size_t(5));
     QCOMPARE(markers[0].stringProperty(kept::MarkerLabelProperty), QStringLiteral("III"));
     QCOMPARE(markers[1].stringProperty(kept::MarkerLabelProperty), QStringLiteral("IV"));
@@ -944,19 +938,10 @@ void TestRtfKept::objectsShownAsOnePlaceholder()
     QTextDocument doc;
     QVERIFY(rtf::readInto(doc, fixture("", "Prima" + body + "dopo")).ok());
     QCOMPARE(rtftest::plainText(doc), QStringLiteral("Primadopo"));
-    int objects = 0;
-    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QTextCharFormat f = it.fragment().charFormat();
-            if (f.objectType() == kept::markerObjectType &&
-                f.intProperty(kept::MarkerKindProperty) == int(kept::MarkerKind::Object)) {
-                ++objects;
-                QCOMPARE(f.stringProperty(kept::MarkerToolTipProperty), toolTip);
-                QCOMPARE(f.stringProperty(kept::MarkerLabelProperty), label);
-            }
-        }
-    }
-    QCOMPARE(objects, 1);
+    const std::vector<QTextCharFormat> objects = rtftest::markersOf(doc, kept::MarkerKind::Object);
+    QCOMPARE(objects.size(), size_t(1));
+    QCOMPARE(objects[0].stringProperty(kept::MarkerToolTipProperty), toolTip);
+    QCOMPARE(objects[0].stringProperty(kept::MarkerLabelProperty), label);
 }
 
 void TestRtfKept::readSetupSurvivesRoundTrip()
