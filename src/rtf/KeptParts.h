@@ -99,6 +99,10 @@ enum Property {
     RowRtfProperty,
 };
 
+// What the writer puts after \trowd for a row that keeps no controls of its own; read back, a
+// row with just these keeps none.
+inline constexpr char defaultRowControls[] = "\\trgaph108\\trleft0";
+
 // Sets a marker's piece, with the hash that keeps its format apart from other markers'.
 inline void setMarkerRtf(QTextFormat& format, const QByteArray& piece)
 {

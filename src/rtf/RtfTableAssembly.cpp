@@ -1,5 +1,6 @@
 #include "RtfTableAssembly.h"
 
+#include "KeptParts.h"
 #include "RtfKeptCapture.h"
 #include "RtfKeywords.h"
 #include "RtfParser.h"
@@ -10,8 +11,6 @@
 namespace rtf {
 namespace {
 constexpr qsizetype maxGridCells = 2'000'000;
-// What the writer puts after \trowd for a row that keeps nothing: read back, it is nothing.
-constexpr QByteArrayView writersRow = "\\trgaph108\\trleft0";
 } // namespace
 
 model::Container& TableAssembly::target(int level)
@@ -185,7 +184,8 @@ std::unique_ptr<model::Table> TableAssembly::buildTable(OpenTable& open)
     std::vector<int> owner(size_t(columns), -1);
     for (int r = 0; r < table->rows; ++r) {
         OpenRow& row = open.rows[size_t(r)];
-        table->rowRtf.push_back(row.def.kept == writersRow ? QByteArray() : row.def.kept);
+        table->rowRtf.push_back(row.def.kept == kept::defaultRowControls ? QByteArray()
+                                                                         : row.def.kept);
         int column = 0;
         int lastCell = -1;
         for (size_t i = 0; i < row.cells.size(); ++i) {

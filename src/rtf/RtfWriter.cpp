@@ -379,7 +379,7 @@ void RtfWriter::writeTable(QTextTable* table, int depth, int totalWidth)
         }
         QByteArray rowDefinition =
             "\\trowd" +
-            (rowControls.isEmpty() ? QByteArrayLiteral("\\trgaph108\\trleft0") : rowControls);
+            (rowControls.isEmpty() ? QByteArray(kept::defaultRowControls) : rowControls);
         if (depth > 1)
             rowDefinition.prepend("{\\*\\nesttableprops");
         rowDefinition.append(rowAlignment);
